@@ -1,0 +1,50 @@
+#pragma once
+// Where the program fetches from.  Built-in defaults point at today's public
+// services; an optional read-only file in the current directory and command-line
+// options override them.  The program never writes the file.
+//
+// A web endpoint is a URL template.  Placeholders:
+//   {id}      the identifier as given, percent-encoded
+//   {ID}      the identifier upper-cased, percent-encoded
+//   {product} the radar product directory (radar templates only)
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HostPort {
+  std::string host;
+  uint16_t port = 13;
+};
+
+struct Endpoints {
+  std::string obsFile;   // observations of identifiers beginning with K
+  std::string obsQuery;  // observations of every other identifier
+  std::string guidance;  // MAV bulletin page
+  std::array<std::string, 6> radar;  // per product index; empty = not served
+  std::string maker;     // the maker's web server root, no trailing slash
+  std::vector<HostPort> timeServers;  // seven daytime-protocol servers
+};
+
+inline constexpr const char* kEndpointsFileName = "skyticker-endpoints.ini";
+
+Endpoints DefaultEndpoints();
+
+// The paths of the original service layout, on the given base URL (for example
+// "http://127.0.0.1:8080"): what tests and the offline demo serve.
+Endpoints ClassicEndpoints(std::string_view baseUrl);
+
+// Applies one "key = value" setting.  Returns an error message for an unknown key
+// or a malformed value.
+std::optional<std::string> ApplyEndpointSetting(Endpoints& endpoints, std::string_view key,
+                                                std::string_view value);
+
+// Applies every setting of a file; a missing file is not an error.  Returns an
+// error message naming the line that could not be applied.
+std::optional<std::string> ApplyEndpointFile(Endpoints& endpoints, const std::string& path);
+
+// Fills a URL template.
+std::string FillUrlTemplate(std::string_view tmpl, std::string_view id,
+                            std::string_view product = {});

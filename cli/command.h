@@ -1,0 +1,30 @@
+#pragma once
+// A skyticker-cli subcommand.  Each cmd_*.cpp defines one and registers it with a
+// static CommandRegistration, so adding a command never touches main.cpp.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// args excludes the program name and the command word.  Returns the exit code.
+using CommandFn = std::function<int(const std::vector<std::string>& args)>;
+
+struct Command {
+  std::string name;
+  std::string usage;  // one line, shown by --help and on usage errors
+  CommandFn run;
+};
+
+std::vector<Command>& Commands();
+
+struct CommandRegistration {
+  CommandRegistration(std::string name, std::string usage, CommandFn run) {
+    Commands().push_back({std::move(name), std::move(usage), std::move(run)});
+  }
+};
+
+// Prints "skyticker-cli: <message>" and the command's usage to stderr; returns 2.
+int UsageError(const std::string& command, const std::string& message);
+
+}  // namespace cli

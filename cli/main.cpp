@@ -1,0 +1,47 @@
+#include <algorithm>
+#include <iostream>
+
+#include "cli/command.h"
+
+namespace cli {
+
+std::vector<Command>& Commands() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+int UsageError(const std::string& command, const std::string& message) {
+  std::cerr << "skyticker-cli: " << message;
+  for (const Command& c : Commands()) {
+    if (c.name == command) std::cerr << " (usage: skyticker-cli " << c.usage << ")";
+  }
+  std::cerr << '\n';
+  return 2;
+}
+
+}  // namespace cli
+
+static void PrintUsage(std::ostream& out) {
+  auto commands = cli::Commands();
+  std::sort(commands.begin(), commands.end(),
+            [](const cli::Command& a, const cli::Command& b) { return a.name < b.name; });
+  out << "usage: skyticker-cli COMMAND [ARGS...]\ncommands:\n";
+  for (const cli::Command& c : commands) out << "  skyticker-cli " << c.usage << '\n';
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "skyticker-cli: missing command (try --help)\n";
+    return 2;
+  }
+  const std::string word = argv[1];
+  if (word == "--help" || word == "-h" || word == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  for (const cli::Command& c : cli::Commands()) {
+    if (c.name == word) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  std::cerr << "skyticker-cli: unknown command '" << word << "' (try --help)\n";
+  return 2;
+}

@@ -1,0 +1,38 @@
+# Shared compile options and the two kinds of library every folder builds.
+
+add_library(sky_options INTERFACE)
+target_compile_options(sky_options INTERFACE -Wall -Wextra)
+target_include_directories(sky_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(SKYTICKER_SANITIZE)
+  target_compile_options(sky_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(sky_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# sky_core_library(<name> [DEPENDS libs...]): every *.cpp of the calling folder, no Qt.
+function(sky_core_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC sky_options ${ARG_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE sky_options ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# sky_qt_library(<name> [DEPENDS libs...]): every *.cpp of the calling folder's qt/ subfolder.
+function(sky_qt_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  if(NOT SKYTICKER_GUI)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qt/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt/*.h)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC sky_options Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${ARG_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE sky_options ${ARG_DEPENDS})
+  endif()
+endfunction()

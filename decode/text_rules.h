@@ -1,0 +1,29 @@
+#pragma once
+// Text-to-number rules and 1-based text windows shared by the decoder and the
+// guidance reader.  Texts are byte strings (one byte = one Latin-1 character).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The n characters at 1-based position p, cut short at the end of the text and
+// empty when p lies beyond it.  Positions are wider than 16 bits on purpose: any
+// text length is safe.  p < 1 yields an empty window.
+std::string_view Mid(std::string_view text, std::ptrdiff_t p, std::ptrdiff_t n);
+
+// The character at 1-based position p, or '\0' when p lies outside the text.
+char CharAt(std::string_view text, std::ptrdiff_t p);
+
+// True when the text, ignoring leading and trailing blanks, is a decimal number:
+// optional sign, digits with at most one point (at least one digit), optional
+// exponent (E or D, optional sign, digits).
+bool IsNumericText(std::string_view text);
+
+// Skips blanks, tabs and line feeds anywhere; reads the number at the start (sign,
+// digits, one point, exponent) up to the first character that cannot continue it.
+// 0 when no digit is read.
+double LeadingNumber(std::string_view text);
+
+// Nearest integer, halves to the even neighbour, saturated to the target type.
+int16_t RoundToInt16(double v);
+int32_t RoundToInt32(double v);

@@ -1,0 +1,30 @@
+#pragma once
+// The shipped station files, the chooser's map search and the nearest-site lookups.
+// Files are read afresh from the given folder every time; nothing is cached.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+
+inline constexpr const char* kReportingStationsFile = "repstn.dat";
+inline constexpr const char* kMosStationsFile = "mos-out.stn";
+inline constexpr const char* kRadarSitesFile = "radar-out.stn";
+
+struct MapSearchResult {
+  std::vector<std::string> entries;  // "KBIS - Bismarck", in file order
+  std::optional<std::string> error;  // e.g. "repstn.dat not found in /some/folder"
+};
+
+// A press at map coordinates x (0..500), y (0..300).
+MapSearchResult MapSearch(double x, double y, const std::string& folder = ".");
+
+// Guidance station for settings.StationId, or "++++"; sets Latitude and Longitude.
+std::string FindMosStation(Settings& settings, const std::string& folder = ".");
+// Radar site for settings.StationId, or "++++".
+std::string FindRadarSite(const Settings& settings, const std::string& folder = ".");
+
+// Applies a chosen list entry: StationId, MosStationId (+ position), RadarSiteId,
+// StationName, in that order.  An empty entry changes nothing (returns false).
+bool SelectStation(Settings& settings, const std::string& entry, const std::string& folder = ".");
