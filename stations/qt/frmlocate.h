@@ -1,0 +1,19 @@
+#pragma once
+// The station chooser: a click on the world map lists the nearby reporting stations;
+// Select applies the chosen one to the settings (in memory only).
+#include <QDialog>
+#include <string>
+
+struct Settings;
+
+class frmLocate : public QDialog {
+  Q_OBJECT
+ public:
+  // folder holds repstn.dat, mos-out.stn, radar-out.stn, worldmap.png and the settings file.
+  explicit frmLocate(Settings& settings, QWidget* parent = nullptr, std::string folder = ".");
+  ~frmLocate() override;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
