@@ -1,0 +1,134 @@
+#include "demo/samples.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace demo {
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char buf[256];
+  int n = std::snprintf(buf, sizeof buf, fmt, args...);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// One MAV bulletin in the real column layout.  The first two values of the N/X row
+// (high then low) are what the program shows.
+std::string Bulletin(const SampleStation& station, const UtcTime& now, int high, int low) {
+  static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const char* mon = months[(now.month + 11) % 12];
+  std::string b;
+  b += Format(" %s   GFS MOS GUIDANCE   %2d/%02d/%04d  1200 UTC\n", station.id.c_str(), now.month,
+              now.day, now.year);
+  b += Format(" DT /%s  %02d            /%s  %02d                /%s  %02d          /\n", mon,
+              now.day, mon, now.day % 28 + 1, mon, now.day % 28 + 2);
+  b += " HR   18 21 00 03 06 09 12 15 18 21 00 03 06 09 12 15 18 21 00 06 12 \n";
+  b += Format(" N/X                    %2d          %2d          %2d          %2d    %2d\n", high,
+              low, high + 2, low - 1, high - 3);
+  b += " TMP  78 82 80 70 64 60 58 71 80 84 81 72 65 62 60 72 80 82 79 64 60 \n";
+  b += " DPT  52 51 50 52 53 54 54 55 54 52 50 52 53 54 54 56 55 53 52 55 56 \n";
+  b += " CLD  CL CL FW FW SC SC BK BK SC SC FW CL CL CL FW SC SC SC FW CL CL \n";
+  b += " WDR  32 33 34 01 04 08 11 14 16 18 19 20 22 24 27 29 31 32 33 35 02 \n";
+  b += " WSP  09 10 08 05 04 04 05 07 09 11 10 07 05 04 04 06 08 10 08 05 04 \n";
+  b += " P06         0     0     2     3     5     4     2     1     0  0  0 \n";
+  b += " P12                     2           5           4           1     0 \n";
+  b += " Q06         0     0     0     0     0     0     0     0     0  0  0 \n";
+  b += " T06      0/ 0  1/ 0  0/ 0  0/ 0  2/ 0  3/ 0  0/ 0  0/ 0  0/ 0       \n";
+  b += " POZ   0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 \n";
+  b += " POS   0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 \n";
+  b += " TYP   R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R \n";
+  b += " CIG   8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8 \n";
+  b += " VIS   7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7 \n";
+  b += " OBV   N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N \n";
+  return b;
+}
+
+}  // namespace
+
+UtcTime UtcNow() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto days = floor<std::chrono::days>(now);
+  const year_month_day ymd{days};
+  const hh_mm_ss hms{floor<seconds>(now - days)};
+  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
+          static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+}
+
+const std::vector<SampleStation>& SampleStations() {
+  // Real reports (NOAA AWC cache, see tests/fixtures): remarks, gusts and peak wind,
+  // weather, metric visibility, CAVOK.
+  static const std::vector<SampleStation> stations = {
+      {"KBIS", "KBIS 232118Z 12014KT 10SM OVC010 00/M01 A2994 RMK AO2 T00001011"},
+      {"KFAR", "KFAR 221524Z 03005KT 7SM BKN014 OVC034 02/00 A3034 RMK AO2 T00220000"},
+      {"KJFK", "KJFK 221451Z 33015KT 10SM FEW041 FEW060 BKN190 BKN240 04/M03 A2980 RMK AO2 "
+               "SLP091 60000 T00391028 51011"},
+      {"KELY", "KELY 221529Z AUTO 13026G39KT 10SM BKN031 OVC040 08/04 A2991 RMK AO2 PK WND "
+               "13039/1523 RAB03E15 P0000 T00830044"},
+      {"KHQM", "KHQM 221529Z AUTO 22015G21KT 1 3/4SM RA BR SCT008 BKN012 OVC028 06/04 A2952 "
+               "RMK AO2 P0006 T00610044"},
+      {"EGLL", "EGLL 240750Z 10004KT 4600 -RA BR BKN006 BKN009 07/06 Q0999 NOSIG"},
+      {"LFPG", "LFPG 141830Z 34008KT CAVOK 27/18 Q1019 NOSIG"},
+  };
+  return stations;
+}
+
+const SampleStation* FindSample(std::string_view id) {
+  for (const SampleStation& s : SampleStations()) {
+    if (s.id == id) return &s;
+  }
+  return nullptr;
+}
+
+std::string Restamp(std::string_view report, const UtcTime& now) {
+  // Reports are issued just before the hour; show the latest one that is not in the future.
+  int hour = now.hour, minute = 56;
+  int day = now.day;
+  if (now.minute < 56) {
+    if (--hour < 0) {
+      hour = 23;
+      day = day > 1 ? day - 1 : 28;
+    }
+  }
+  std::string out(report);
+  if (out.size() >= 12 && out[11] == 'Z') out.replace(5, 6, Format("%02d%02d%02d", day, hour, minute));
+  return out;
+}
+
+std::string ObservationFilePage(const SampleStation& station, const UtcTime& now) {
+  return Format("%04d/%02d/%02d %02d:%02d\n", now.year, now.month, now.day, now.hour, now.minute) +
+         Restamp(station.report, now) + "\n";
+}
+
+std::string ObservationQueryPage(const SampleStation& station, const UtcTime& now) {
+  return "<html><head><title>METAR</title></head><body>\n<pre>\n" +
+         Restamp(station.report, now) + "\n</pre>\n</body></html>\n";
+}
+
+std::string GuidancePage(const SampleStation& station, const UtcTime& now) {
+  // Highs and lows differ per station so a station change is visible.
+  const int seed = station.id[1] + station.id[2] + station.id[3];
+  const int high = 60 + seed % 25, low = 35 + seed % 17;
+  return "<html><head><title>MAV</title></head><body>\n<PRE>\n" + Bulletin(station, now, high, low) +
+         "</PRE>\n</body></html>\n";
+}
+
+std::string DaytimeReply(const UtcTime& now) {
+  const long mjd = DaysFromCivil(now.year, now.month, now.day) + 40587;
+  return Format("\n%05ld %02d-%02d-%02d %02d:%02d:%02d 00 0 0   0.0 UTC(NIST) * \n", mjd,
+                now.year % 100, now.month, now.day, now.hour, now.minute, now.second);
+}
+
+}  // namespace demo

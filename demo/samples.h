@@ -1,0 +1,39 @@
+#pragma once
+// Replies of the offline demo: real reports of a handful of stations, restamped with
+// the current UTC time so they look live, in the layouts the real services use.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace demo {
+
+struct UtcTime {
+  int year = 2005, month = 8, day = 21, hour = 12, minute = 0, second = 0;
+};
+
+UtcTime UtcNow();
+
+struct SampleStation {
+  std::string id;      // four letters
+  std::string report;  // a real report; its date-time group is replaced when served
+};
+
+const std::vector<SampleStation>& SampleStations();
+const SampleStation* FindSample(std::string_view id);
+
+// The report with its date-time group set to the given time (minute rounded down to
+// the last :56, as hourly reports are).
+std::string Restamp(std::string_view report, const UtcTime& now);
+
+// Observation file page: "YYYY/MM/DD HH:MM" line, the report line, a line feed.
+std::string ObservationFilePage(const SampleStation& station, const UtcTime& now);
+// Observation query page: an HTML page with the report on a line of its own.
+std::string ObservationQueryPage(const SampleStation& station, const UtcTime& now);
+// MAV guidance page: an HTML page with the bulletin inside a PRE block.
+std::string GuidancePage(const SampleStation& station, const UtcTime& now);
+// NIST daytime reply: a line feed, then "JJJJJ YY-MM-DD HH:MM:SS 00 0 0 0.0 UTC(NIST) * ".
+std::string DaytimeReply(const UtcTime& now);
+
+}  // namespace demo
