@@ -92,6 +92,14 @@ const SampleStation* FindSample(std::string_view id) {
   return nullptr;
 }
 
+SampleStation SampleFor(std::string_view id) {
+  if (const SampleStation* s = FindSample(id)) return *s;
+  SampleStation s = *FindSample(!id.empty() && id[0] == 'K' ? "KBIS" : "EGLL");
+  s.report.replace(0, 4, std::string(id.substr(0, 4)));
+  s.id = std::string(id.substr(0, 4));
+  return s;
+}
+
 std::string Restamp(std::string_view report, const UtcTime& now) {
   // Reports are issued just before the hour; show the latest one that is not in the future.
   int hour = now.hour, minute = 56;
@@ -118,9 +126,12 @@ std::string ObservationQueryPage(const SampleStation& station, const UtcTime& no
 }
 
 std::string GuidancePage(const SampleStation& station, const UtcTime& now) {
-  // Highs and lows differ per station so a station change is visible.
+  // Seasonal values of the northern plains, a little different per station so that a
+  // station change is visible.
+  static const int typicalHigh[] = {20, 25, 38, 55, 68, 78, 84, 82, 71, 57, 38, 24};
   const int seed = station.id[1] + station.id[2] + station.id[3];
-  const int high = 60 + seed % 25, low = 35 + seed % 17;
+  const int high = typicalHigh[(now.month + 11) % 12] + seed % 7;
+  const int low = high - 18 - seed % 5;
   return "<html><head><title>MAV</title></head><body>\n<PRE>\n" + Bulletin(station, now, high, low) +
          "</PRE>\n</body></html>\n";
 }

@@ -22,6 +22,10 @@ struct SampleStation {
 
 const std::vector<SampleStation>& SampleStations();
 const SampleStation* FindSample(std::string_view id);
+// The sample of that station, or for any other identifier a sample report carried
+// over to it (a K station gets a US-style report, others a metric one), so the demo
+// works wherever the user clicks.
+SampleStation SampleFor(std::string_view id);
 
 // The report with its date-time group set to the given time (minute rounded down to
 // the last :56, as hourly reports are).

@@ -1,0 +1,65 @@
+// skyticker-demo-server: serves the offline demo's sample data on 127.0.0.1.
+//   skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR]
+// Prints "http PORT" and "daytime PORT" on standard output once listening, then reads
+// commands from standard input, one a line: normal | fail | hang | garbage | refuse | quit.
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include "demo/qt/demo_server.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  quint16 httpPort = 0, daytimePort = 0;
+  QString pictures = "demo";
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    bool ok = i + 1 < args.size();
+    if (a == "--http-port" && ok) {
+      httpPort = static_cast<quint16>(args[++i].toUInt(&ok));
+    } else if (a == "--daytime-port" && ok) {
+      daytimePort = static_cast<quint16>(args[++i].toUInt(&ok));
+    } else if (a == "--pictures" && ok) {
+      pictures = args[++i];
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::cerr << "usage: skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR]\n";
+      return 2;
+    }
+  }
+  DemoServer server(pictures);
+  if (!server.Start(httpPort, daytimePort)) {
+    std::cerr << "skyticker-demo-server: cannot listen on 127.0.0.1\n";
+    return 1;
+  }
+  std::cout << "http " << server.httpPort() << "\ndaytime " << server.daytimePort() << std::endl;
+
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char line[256];
+    const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+    if (n <= 0) {  // standard input closed: keep serving until killed
+      input.setEnabled(false);
+      return;
+    }
+    for (const QString& word : QString::fromLatin1(line, static_cast<int>(n)).split('\n', Qt::SkipEmptyParts)) {
+      DemoServer::Mode mode;
+      if (word.trimmed() == "quit") {
+        app.quit();
+      } else if (DemoServer::ParseMode(word, mode)) {
+        server.SetMode(mode);
+        std::cout << "mode " << word.trimmed().toStdString() << std::endl;
+      } else {
+        std::cerr << "unknown command: " << word.toStdString() << std::endl;
+      }
+    }
+  });
+  return app.exec();
+}

@@ -1,0 +1,210 @@
+#include "demo/qt/demo_server.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "demo/samples.h"
+
+namespace {
+
+constexpr qint64 kMaxRequestBytes = 16 * 1024;
+
+const char* const kProductDirs[] = {"DS.p19r0", "DS.p20-r", "DS.p37cr",
+                                    "DS.p38cr", "DS.78ohp", "DS.80stp"};
+
+bool IsStationId(const QString& id) {
+  static const QRegularExpression re("^[A-Za-z0-9]{4}$");
+  return re.match(id).hasMatch();
+}
+
+QByteArray Latin1(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+QByteArray Garbage() {
+  QByteArray bytes(4096, '\0');
+  for (char& c : bytes) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+  return bytes;
+}
+
+}  // namespace
+
+DemoServer::DemoServer(QString pictureFolder, QObject* parent)
+    : QObject(parent), pictureFolder_(std::move(pictureFolder)) {}
+
+DemoServer::~DemoServer() = default;
+
+bool DemoServer::Start(quint16 httpPort, quint16 daytimePort) {
+  httpPort_ = httpPort;
+  daytimePort_ = daytimePort;
+  return Listen();
+}
+
+bool DemoServer::Listen() {
+  delete http_;
+  delete daytime_;
+  http_ = new QTcpServer(this);
+  daytime_ = new QTcpServer(this);
+  connect(http_, &QTcpServer::newConnection, this, &DemoServer::OnHttpConnection);
+  connect(daytime_, &QTcpServer::newConnection, this, &DemoServer::OnDaytimeConnection);
+  if (!http_->listen(QHostAddress::LocalHost, httpPort_) ||
+      !daytime_->listen(QHostAddress::LocalHost, daytimePort_)) {
+    return false;
+  }
+  // Keep the ports across a Refuse and back, so the program's endpoints stay valid.
+  httpPort_ = http_->serverPort();
+  daytimePort_ = daytime_->serverPort();
+  return true;
+}
+
+void DemoServer::SetMode(Mode mode) {
+  if (mode == mode_) return;
+  const Mode old = mode_;
+  mode_ = mode;
+  if (mode == Mode::Refuse) {
+    http_->close();
+    daytime_->close();
+  } else if (old == Mode::Refuse) {
+    Listen();
+  }
+  if (mode != Mode::Hang) {
+    for (QTcpSocket* s : std::as_const(hanging_)) s->abort();
+    hanging_.clear();
+  }
+}
+
+bool DemoServer::ParseMode(const QString& word, Mode& mode) {
+  static const std::pair<const char*, Mode> names[] = {
+      {"normal", Mode::Normal}, {"ok", Mode::Normal},         {"fail", Mode::Fail},
+      {"hang", Mode::Hang},     {"garbage", Mode::Garbage},   {"refuse", Mode::Refuse}};
+  for (const auto& [name, m] : names) {
+    if (word.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+      mode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+Endpoints DemoServer::endpoints() const {
+  Endpoints e = ClassicEndpoints("http://127.0.0.1:" + std::to_string(httpPort_));
+  e.timeServers.assign(7, HostPort{"127.0.0.1", daytimePort_});
+  return e;
+}
+
+void DemoServer::OnHttpConnection() {
+  while (QTcpSocket* socket = http_->nextPendingConnection()) {
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+      QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+      if (request.size() > kMaxRequestBytes) {
+        socket->abort();
+        return;
+      }
+      socket->setProperty("request", request);
+      if (request.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+        socket->setProperty("answered", true);
+        Answer(socket, request);
+      }
+    });
+  }
+}
+
+void DemoServer::OnDaytimeConnection() {
+  while (QTcpSocket* socket = daytime_->nextPendingConnection()) {
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    ++served_;
+    switch (mode_) {
+      case Mode::Hang:
+        hanging_.append(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { hanging_.removeAll(socket); });
+        break;
+      case Mode::Garbage:
+        socket->write(Garbage());
+        socket->disconnectFromHost();
+        break;
+      case Mode::Fail:
+      case Mode::Refuse:
+        socket->disconnectFromHost();
+        break;
+      case Mode::Normal:
+        socket->write(Latin1(demo::DaytimeReply(demo::UtcNow())));
+        socket->disconnectFromHost();
+        break;
+    }
+  }
+}
+
+void DemoServer::Answer(QTcpSocket* socket, const QByteArray& request) {
+  ++served_;
+  if (mode_ == Mode::Hang) {
+    hanging_.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] { hanging_.removeAll(socket); });
+    return;
+  }
+  int status = 200;
+  QByteArray contentType = "text/plain";
+  QByteArray body;
+  const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+  if (mode_ == Mode::Garbage) {
+    body = Garbage();
+    contentType = "application/octet-stream";
+  } else if (mode_ == Mode::Fail) {
+    status = 500;
+    body = "<html><body><h1>500 Internal Server Error</h1></body></html>\n";
+    contentType = "text/html";
+  } else if (words.size() < 2 || words[0] != "GET") {
+    status = 400;
+    body = "bad request\n";
+  } else {
+    body = ReplyFor(QString::fromLatin1(words[1]), status, contentType);
+  }
+  static const QHash<int, QByteArray> reasons = {
+      {200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}};
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasons.value(status) +
+                    "\r\nContent-Type: " + contentType +
+                    "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                    "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+  socket->write(head + body);
+  socket->disconnectFromHost();
+}
+
+QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& contentType) const {
+  const QUrl url(target);
+  const QString path = url.path();
+  const QUrlQuery query(url);
+  const demo::UtcTime now = demo::UtcNow();
+  static const QRegularExpression obsFile("^/data/METAR/([^/]+)\\.1\\.txt$");
+  static const QRegularExpression radar("^/radar/images/([^/]+)/SI\\.([^/]+)/latest\\.gif$");
+
+  status = 200;
+  if (auto m = obsFile.match(path); m.hasMatch() && IsStationId(m.captured(1))) {
+    return Latin1(demo::ObservationFilePage(demo::SampleFor(m.captured(1).toUpper().toStdString()), now));
+  }
+  if (path == "/cgi-bin/mgetmetar.pl" && IsStationId(query.queryItemValue("cccc"))) {
+    contentType = "text/html";
+    const std::string id = query.queryItemValue("cccc").toUpper().toStdString();
+    return Latin1(demo::ObservationQueryPage(demo::SampleFor(id), now));
+  }
+  if (path == "/cgi-bin/mos/getmav.pl" && IsStationId(query.queryItemValue("sta"))) {
+    contentType = "text/html";
+    const std::string id = query.queryItemValue("sta").toUpper().toStdString();
+    return Latin1(demo::GuidancePage(demo::SampleFor(id), now));
+  }
+  if (auto m = radar.match(path); m.hasMatch()) {
+    for (int i = 0; i < 6; ++i) {
+      if (m.captured(1) != QLatin1String(kProductDirs[i])) continue;
+      QFile gif(pictureFolder_ + "/radar-" + QString::number(i) + ".gif");
+      if (gif.open(QIODevice::ReadOnly)) {
+        contentType = "image/gif";
+        return gif.readAll();
+      }
+    }
+  }
+  status = 404;
+  contentType = "text/html";
+  return "<html><body><h1>404 Not Found</h1></body></html>\n";
+}
