@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/panel.h"
+#include "display/steps.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(TrayTip, FourLinesThenNulThenBlanksToSixtyFour) {
+  const std::string field =
+      MakeTrayTip("KBIS 211756Z 32012KT 10SM OVC025", "Overcast Sky", "45", "30");
+  const std::string text = "Valid: 1756Z\r\nOvercast Sky\r\nTemp: 45\r\nDP: 30"s;
+  ASSERT_EQ(field.size(), 64u);
+  EXPECT_EQ(field.substr(0, text.size()), text);
+  EXPECT_EQ(field[text.size()], '\0');
+  EXPECT_EQ(field.substr(text.size() + 1), std::string(64 - text.size() - 1, ' '));
+  EXPECT_EQ(TrayTipText(field), text);
+}
+
+TEST(TrayTip, ShortReportGivesValidZ) {
+  for (const char* raw : {"", "KBIS", "KBIS 21"}) {
+    EXPECT_EQ(TrayTipText(MakeTrayTip(raw, "Clear", "32", "32")),
+              "Valid: Z\r\nClear\r\nTemp: 32\r\nDP: 32")
+        << raw;
+  }
+  EXPECT_EQ(TrayTipText(MakeTrayTip("KBIS 2117", "Clear", "32", "32")),
+            "Valid: 17Z\r\nClear\r\nTemp: 32\r\nDP: 32");
+}
+
+TEST(TrayTip, LongestTipOfTheKnownTextsStillHoldsItsNul) {
+  // "Partly Cloudy" and "Mostly Cloudy" are the longest sky phrases, "Missing" the
+  // longest caption: 55 characters and the NUL.
+  const std::string field = MakeTrayTip("KBIS 211756Z", "Mostly Cloudy", "Missing", "Missing");
+  ASSERT_EQ(field.size(), 64u);
+  EXPECT_EQ(field.find('\0'), 55u);
+  EXPECT_EQ(field.substr(56), std::string(8, ' '));
+}
+
+TEST(TrayTip, LongerTextIsCutAtSixtyFourWithoutItsNul) {
+  // A kept start-up sky tooltip is longer than any phrase.
+  const std::string field = MakeTrayTip("KBIS 211756Z", "Current sky condition, amount of cloudiness",
+                                         "45", "30");
+  ASSERT_EQ(field.size(), 64u);
+  EXPECT_EQ(field.find('\0'), std::string::npos);
+  const std::string full =
+      "Valid: 1756Z\r\nCurrent sky condition, amount of cloudiness\r\nTemp: 45\r\nDP: 30";
+  EXPECT_EQ(field, full.substr(0, 64));
+  EXPECT_EQ(TrayTipText(field), full.substr(0, 64));
+}
+
+TEST(TrayTip, ExactlySixtyFourWithTheNul) {
+  // 63 characters of text: the NUL is the last one and no blank follows.
+  const std::string sky(63 - std::string("Valid: 1756Z\r\n\r\nTemp: 1\r\nDP: 2").size(), 'x');
+  const std::string field = MakeTrayTip("KBIS 211756Z", sky, "1", "2");
+  ASSERT_EQ(field.size(), 64u);
+  EXPECT_EQ(field.back(), '\0');
+}
+
+}  // namespace
