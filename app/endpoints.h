@@ -45,6 +45,21 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& endpoints, std::strin
 // error message naming the line that could not be applied.
 std::optional<std::string> ApplyEndpointFile(Endpoints& endpoints, const std::string& path);
 
-// Fills a URL template.
+// Consumes the endpoint options of a command line and leaves every other argument
+// in place, in order:
+//   --endpoints FILE  or --endpoints=FILE       apply a file (it must exist)
+//   --endpoint KEY=VALUE  or --endpoint=KEY=VALUE   apply one setting
+// Options apply in the order given, after whatever the caller applied before.
+std::optional<std::string> ApplyEndpointOptions(Endpoints& endpoints,
+                                                std::vector<std::string>& args);
+
+// The usual order in one call: the defaults, then the file (when present), then the
+// command-line options.
+std::optional<std::string> ConfigureEndpoints(Endpoints& endpoints, std::vector<std::string>& args,
+                                              const std::string& filePath = kEndpointsFileName);
+
+// Fills a URL template.  The identifier and the product are percent-encoded (every
+// byte except the unreserved letters, digits, '-', '.', '_' and '~'), so they can
+// never change the host, the path or the query of the URL.
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id,
                             std::string_view product = {});

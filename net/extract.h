@@ -26,6 +26,10 @@ struct Delivery {
   std::string text;
 };
 
+// The kind a completion with this tag is handled as ("obs" / "gfs" in its first
+// three characters), or nullopt for any other tag.
+std::optional<DeliveryKind> ReadTagKind(std::string_view tag);
+
 // What a completed read with this tag and these reply bytes delivers, or nullopt when
 // no notification is raised.  The first reply byte is not used.
 std::optional<Delivery> ExtractDelivery(std::string_view tag, std::string_view replyBytes);

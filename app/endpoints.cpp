@@ -1,0 +1,328 @@
+#include "app/endpoints.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr std::array<const char*, 6> kClassicRadarDirs = {
+    "DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
+
+constexpr std::array<const char*, 7> kNistHosts = {
+    "time-a-g.nist.gov",   "time-b-g.nist.gov",   "time-c-g.nist.gov", "time-d-g.nist.gov",
+    "time-a-wwv.nist.gov", "time-b-wwv.nist.gov", "time-c-wwv.nist.gov"};
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '\'';
+  out += s;
+  out += '\'';
+  return out;
+}
+
+// An absolute http(s) URL with a host, no blanks or control characters, and only
+// the placeholders this endpoint knows.
+std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool allowProduct) {
+  std::string_view rest;
+  if (StartsWithNoCase(value, "http://")) {
+    rest = value.substr(7);
+  } else if (StartsWithNoCase(value, "https://")) {
+    rest = value.substr(8);
+  } else {
+    return "expected a URL beginning with http:// or https://, got " + Quoted(value);
+  }
+  if (rest.empty() || rest.front() == '/' || rest.front() == ':' || rest.front() == '?' ||
+      rest.front() == '#') {
+    return "the URL " + Quoted(value) + " names no host";
+  }
+  for (unsigned char c : value) {
+    if (c <= 32 || c == 127) return "the URL " + Quoted(value) + " contains a blank or control character";
+  }
+  for (size_t open = value.find('{'); open != std::string_view::npos;
+       open = value.find('{', open + 1)) {
+    const size_t close = value.find('}', open);
+    if (close == std::string_view::npos) return "unclosed '{' in " + Quoted(value);
+    const std::string_view name = value.substr(open, close - open + 1);
+    const bool known = ((name == "{id}" || name == "{ID}") && allowId) ||
+                       (name == "{product}" && allowProduct);
+    if (!known) return "unknown placeholder " + std::string(name) + " in " + Quoted(value);
+  }
+  // A host part cannot hold a placeholder: the identifier must never choose the server.
+  const size_t hostEnd = rest.find_first_of("/?#");
+  if (rest.substr(0, hostEnd).find('{') != std::string_view::npos) {
+    return "a placeholder may not stand in the host of " + Quoted(value);
+  }
+  return std::nullopt;
+}
+
+std::string WithoutTrailingSlashes(std::string_view s) {
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::optional<std::string> ParseHostPort(std::string_view value, HostPort& out) {
+  HostPort hp;
+  std::string_view host = value;
+  std::string_view port;
+  if (!value.empty() && value.front() == '[') {  // [IPv6]:port
+    const size_t close = value.find(']');
+    if (close == std::string_view::npos) return "unclosed '[' in " + Quoted(value);
+    host = value.substr(1, close - 1);
+    std::string_view after = value.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return "unexpected text after ']' in " + Quoted(value);
+      port = after.substr(1);
+      if (port.empty()) return "missing port number after ':' in " + Quoted(value);
+    }
+    for (char c : host) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+        return "not an IPv6 address: " + Quoted(host);
+      }
+    }
+  } else {
+    const size_t colon = value.rfind(':');
+    if (colon != std::string_view::npos) {
+      host = value.substr(0, colon);
+      port = value.substr(colon + 1);
+      if (port.empty()) return "missing port number after ':' in " + Quoted(value);
+    }
+    for (char c : host) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') {
+        return "not a host name: " + Quoted(host) + " (expected host or host:port)";
+      }
+    }
+  }
+  if (host.empty()) return "missing host name in " + Quoted(value);
+  if (!port.empty()) {
+    unsigned int n = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
+    if (ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65535) {
+      return "not a port number (1 to 65535): " + Quoted(port);
+    }
+    hp.port = static_cast<uint16_t>(n);
+  }
+  hp.host = std::string(host);
+  out = hp;
+  return std::nullopt;
+}
+
+std::optional<std::string> SetUrl(std::string& field, std::string_view value, bool allowProduct,
+                                  bool allowEmpty) {
+  if (value.empty() && allowEmpty) {
+    field.clear();
+    return std::nullopt;
+  }
+  if (auto err = CheckUrl(value, true, allowProduct)) return err;
+  field = std::string(value);
+  return std::nullopt;
+}
+
+void PercentEncode(std::string& out, std::string_view text) {
+  static const char* kHex = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace
+
+Endpoints DefaultEndpoints() {
+  Endpoints e;
+  // The station files carry a date line and then the report line: the layout both
+  // observation extraction rules expect, so one template serves K and non-K stations.
+  e.obsFile = "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{ID}.TXT";
+  e.obsQuery = e.obsFile;
+  e.guidance = "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID}";
+  e.radar[0] = "https://radar.weather.gov/ridge/standard/{ID}_0.gif";
+  e.radar[1] = e.radar[0];
+  e.maker = "https://www.chartnook.com";
+  for (const char* host : kNistHosts) e.timeServers.push_back({host, 13});
+  return e;
+}
+
+Endpoints ClassicEndpoints(std::string_view baseUrl) {
+  const std::string base = WithoutTrailingSlashes(baseUrl);
+  Endpoints e = DefaultEndpoints();
+  e.obsFile = base + "/data/METAR/{id}.1.txt";
+  e.obsQuery = base + "/cgi-bin/mgetmetar.pl?cccc={id}";
+  e.guidance = base + "/cgi-bin/mos/getmav.pl?sta={id}";
+  for (size_t i = 0; i < e.radar.size(); ++i) {
+    e.radar[i] = base + "/radar/images/" + kClassicRadarDirs[i] + "/SI.{id}/latest.gif";
+  }
+  return e;
+}
+
+std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view rawKey,
+                                                std::string_view rawValue) {
+  const std::string key = Lower(Trim(rawKey));
+  const std::string_view value = Trim(rawValue);
+  auto prefixed = [&](std::optional<std::string> err) -> std::optional<std::string> {
+    if (err) return key + ": " + *err;
+    return std::nullopt;
+  };
+
+  if (key == "observation_file") return prefixed(SetUrl(e.obsFile, value, false, false));
+  if (key == "observation_query") return prefixed(SetUrl(e.obsQuery, value, false, false));
+  if (key == "guidance") return prefixed(SetUrl(e.guidance, value, false, false));
+  if (key.size() == 6 && key.starts_with("radar") && key[5] >= '0' && key[5] <= '5') {
+    return prefixed(SetUrl(e.radar[static_cast<size_t>(key[5] - '0')], value, true, true));
+  }
+  if (key == "classic") {
+    if (auto err = CheckUrl(value, false, false)) return prefixed(err);
+    const Endpoints c = ClassicEndpoints(value);
+    e.obsFile = c.obsFile;
+    e.obsQuery = c.obsQuery;
+    e.guidance = c.guidance;
+    e.radar = c.radar;
+    return std::nullopt;
+  }
+  if (key == "maker") {
+    if (auto err = CheckUrl(value, false, false)) return prefixed(err);
+    e.maker = WithoutTrailingSlashes(value);
+    return std::nullopt;
+  }
+  if (key == "time") {
+    HostPort hp;
+    if (auto err = ParseHostPort(value, hp)) return prefixed(err);
+    e.timeServers.assign(7, hp);
+    return std::nullopt;
+  }
+  if (key.size() == 5 && key.starts_with("time") && key[4] >= '1' && key[4] <= '7') {
+    HostPort hp;
+    if (auto err = ParseHostPort(value, hp)) return prefixed(err);
+    if (e.timeServers.size() < 7) e.timeServers.resize(7, hp);
+    e.timeServers[static_cast<size_t>(key[4] - '1')] = hp;
+    return std::nullopt;
+  }
+  return "unknown endpoint key " + Quoted(key) +
+         " (known: observation_file, observation_query, guidance, radar0 to radar5, classic, "
+         "maker, time, time1 to time7)";
+}
+
+std::optional<std::string> ApplyEndpointFile(Endpoints& e, const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  if (std::filesystem::is_directory(path, ec)) return path + ": is a folder, not a file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": cannot be read";
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string_view text = Trim(line);
+    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text = Trim(text.substr(3));
+    if (text.empty() || text.front() == '#') continue;
+    const size_t eq = text.find('=');
+    if (eq == std::string_view::npos) {
+      return path + " line " + std::to_string(number) + ": expected key = value";
+    }
+    if (auto err = ApplyEndpointSetting(e, text.substr(0, eq), text.substr(eq + 1))) {
+      return path + " line " + std::to_string(number) + ": " + *err;
+    }
+  }
+  if (in.bad()) return path + ": read error";
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyEndpointOptions(Endpoints& e, std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string name, value;
+    if (a == "--endpoints" || a == "--endpoint") {
+      if (i + 1 >= args.size()) return a + " needs a value";
+      name = a;
+      value = args[++i];
+    } else if (a.starts_with("--endpoints=") || a.starts_with("--endpoint=")) {
+      const size_t eq = a.find('=');
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    } else {
+      rest.push_back(a);
+      continue;
+    }
+    if (name == "--endpoints") {
+      std::error_code ec;
+      if (!std::filesystem::exists(value, ec)) return "--endpoints: no such file: " + value;
+      if (auto err = ApplyEndpointFile(e, value)) return *err;
+    } else {
+      const size_t eq = value.find('=');
+      if (eq == std::string::npos) return "--endpoint expects KEY=VALUE, got " + Quoted(value);
+      if (auto err = ApplyEndpointSetting(e, std::string_view(value).substr(0, eq),
+                                          std::string_view(value).substr(eq + 1))) {
+        return "--endpoint " + *err;
+      }
+    }
+  }
+  args = std::move(rest);
+  return std::nullopt;
+}
+
+std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::string>& args,
+                                              const std::string& filePath) {
+  e = DefaultEndpoints();
+  if (auto err = ApplyEndpointFile(e, filePath)) return err;
+  return ApplyEndpointOptions(e, args);
+}
+
+std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::string_view product) {
+  std::string out;
+  out.reserve(tmpl.size() + 3 * id.size());
+  size_t i = 0;
+  while (i < tmpl.size()) {
+    if (tmpl[i] == '{') {
+      const std::string_view rest = tmpl.substr(i);
+      if (rest.starts_with("{id}")) {
+        PercentEncode(out, id);
+        i += 4;
+        continue;
+      }
+      if (rest.starts_with("{ID}")) {
+        PercentEncode(out, UpperAscii(id));
+        i += 4;
+        continue;
+      }
+      if (rest.starts_with("{product}")) {
+        PercentEncode(out, product);
+        i += 9;
+        continue;
+      }
+    }
+    out += tmpl[i++];
+  }
+  return out;
+}

@@ -1,0 +1,260 @@
+// Endpoint configuration: templates, the file, the command-line options.
+#include "app/endpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() /
+            ("sky-endpoints-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const fs::path p = path_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+TEST(UrlTemplates, PlaceholdersAreFilledAndPercentEncoded) {
+  struct Case {
+    const char* tmpl;
+    const char* id;
+    const char* product;
+    const char* url;
+  } cases[] = {
+      {"http://h/{id}.txt", "KBIS", "", "http://h/KBIS.txt"},
+      {"http://h/{ID}.TXT", "kbis", "", "http://h/KBIS.TXT"},
+      {"http://h/{id}/{ID}", "kBiS", "", "http://h/kBiS/KBIS"},
+      {"http://h/{product}/SI.{id}/x.gif", "kbis", "DS.p19r0", "http://h/DS.p19r0/SI.kbis/x.gif"},
+      {"http://h/q?a={id}", "a b/c?d#e&f=g", "", "http://h/q?a=a%20b%2Fc%3Fd%23e%26f%3Dg"},
+      {"http://h/{id}.txt", "../..", "", "http://h/..%2F...txt"},
+      {"http://h/{id}", "100%", "", "http://h/100%25"},
+      {"http://h/{id}", "\xff\x01", "", "http://h/%FF%01"},
+      {"http://h/{id}", "-_~", "", "http://h/-_~"},
+      {"http://h/{id}", "", "", "http://h/"},
+      {"http://h/{other}{id", "X", "", "http://h/{other}{id"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FillUrlTemplate(c.tmpl, c.id, c.product), c.url) << c.tmpl << " / " << c.id;
+  }
+}
+
+TEST(EndpointDefaults, PublicServicesAndSevenTimeServersOnPort13) {
+  const Endpoints e = DefaultEndpoints();
+  EXPECT_EQ(e.obsFile, e.obsQuery);
+  EXPECT_EQ(FillUrlTemplate(e.radar[0], "bis"), "https://radar.weather.gov/ridge/standard/BIS_0.gif");
+  EXPECT_EQ(e.radar[1], e.radar[0]);
+  for (size_t i = 2; i < 6; ++i) EXPECT_TRUE(e.radar[i].empty()) << i;
+  EXPECT_EQ(e.maker, "https://www.chartnook.com");
+  ASSERT_EQ(e.timeServers.size(), 7u);
+  for (const HostPort& hp : e.timeServers) {
+    EXPECT_TRUE(hp.host.ends_with(".nist.gov")) << hp.host;
+    EXPECT_EQ(hp.port, 13);
+  }
+}
+
+TEST(EndpointDefaults, ClassicLayoutOnAGivenServer) {
+  const Endpoints e = ClassicEndpoints("http://127.0.0.1:8080/");
+  EXPECT_EQ(FillUrlTemplate(e.obsFile, "KBIS"), "http://127.0.0.1:8080/data/METAR/KBIS.1.txt");
+  EXPECT_EQ(FillUrlTemplate(e.obsQuery, "EGLL"),
+            "http://127.0.0.1:8080/cgi-bin/mgetmetar.pl?cccc=EGLL");
+  EXPECT_EQ(FillUrlTemplate(e.guidance, "KBIS"),
+            "http://127.0.0.1:8080/cgi-bin/mos/getmav.pl?sta=KBIS");
+  const char* dirs[] = {"DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(FillUrlTemplate(e.radar[i], "kbis"),
+              std::string("http://127.0.0.1:8080/radar/images/") + dirs[i] + "/SI.kbis/latest.gif");
+  }
+}
+
+TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
+  Endpoints e = DefaultEndpoints();
+  EXPECT_EQ(ApplyEndpointSetting(e, "observation_file", " http://a/{ID}.TXT "), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "Observation_Query", "https://b/q?c={id}"), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "guidance", "http://c:81/m?s={id}"), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "radar3", "http://d/{product}/{id}.gif"), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "radar0", ""), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "maker", "http://maker.example/"), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "time2", "localhost:1313"), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "time7", "[::1]"), std::nullopt);
+  EXPECT_EQ(e.obsFile, "http://a/{ID}.TXT");
+  EXPECT_EQ(e.obsQuery, "https://b/q?c={id}");
+  EXPECT_EQ(e.guidance, "http://c:81/m?s={id}");
+  EXPECT_EQ(e.radar[3], "http://d/{product}/{id}.gif");
+  EXPECT_EQ(e.radar[0], "");
+  EXPECT_EQ(e.maker, "http://maker.example");
+  EXPECT_EQ(e.timeServers[1].host, "localhost");
+  EXPECT_EQ(e.timeServers[1].port, 1313);
+  EXPECT_EQ(e.timeServers[6].host, "::1");
+  EXPECT_EQ(e.timeServers[6].port, 13);
+  EXPECT_EQ(e.timeServers[0].host, "time-a-g.nist.gov");
+
+  EXPECT_EQ(ApplyEndpointSetting(e, "time", "127.0.0.1:5013"), std::nullopt);
+  ASSERT_EQ(e.timeServers.size(), 7u);
+  for (const HostPort& hp : e.timeServers) {
+    EXPECT_EQ(hp.host, "127.0.0.1");
+    EXPECT_EQ(hp.port, 5013);
+  }
+
+  EXPECT_EQ(ApplyEndpointSetting(e, "classic", "http://127.0.0.1:9000"), std::nullopt);
+  const Endpoints classic = ClassicEndpoints("http://127.0.0.1:9000");
+  EXPECT_EQ(e.obsFile, classic.obsFile);
+  EXPECT_EQ(e.obsQuery, classic.obsQuery);
+  EXPECT_EQ(e.guidance, classic.guidance);
+  EXPECT_EQ(e.radar, classic.radar);
+  EXPECT_EQ(e.maker, "http://maker.example");  // not part of the classic layout
+}
+
+TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* messagePart;
+  } cases[] = {
+      {"nonsense", "x", "unknown endpoint key 'nonsense'"},
+      {"radar6", "http://h/{id}", "unknown endpoint key"},
+      {"time8", "h", "unknown endpoint key"},
+      {"time0", "h", "unknown endpoint key"},
+      {"observation_file", "", "http://"},
+      {"observation_file", "ftp://h/{id}", "http://"},
+      {"observation_file", "/data/{id}", "http://"},
+      {"observation_file", "http:///data/{id}", "names no host"},
+      {"observation_file", "http://h/{id} x", "blank"},
+      {"observation_file", "http://h/{product}", "unknown placeholder {product}"},
+      {"observation_file", "http://h/{name}", "unknown placeholder {name}"},
+      {"observation_file", "http://h/{id", "unclosed"},
+      {"guidance", "http://{id}.example/x", "host"},
+      {"maker", "http://h/{id}", "unknown placeholder"},
+      {"classic", "127.0.0.1:8080", "http://"},
+      {"time", "", "missing host"},
+      {"time", "host:", "missing port"},
+      {"time", "host:0", "port number"},
+      {"time", "host:65536", "port number"},
+      {"time", "host:13x", "port number"},
+      {"time", "ho st", "not a host name"},
+      {"time", "a/b", "not a host name"},
+      {"time", "[::1", "unclosed"},
+      {"time", "[::1]x", "unexpected text"},
+  };
+  for (const Case& c : cases) {
+    Endpoints e = DefaultEndpoints();
+    const std::optional<std::string> err = ApplyEndpointSetting(e, c.key, c.value);
+    ASSERT_TRUE(err.has_value()) << c.key << " = " << c.value;
+    EXPECT_NE(err->find(c.messagePart), std::string::npos) << *err;
+    const Endpoints d = DefaultEndpoints();
+    EXPECT_EQ(e.obsFile, d.obsFile);
+    EXPECT_EQ(e.guidance, d.guidance);
+    EXPECT_EQ(e.maker, d.maker);
+    EXPECT_EQ(e.timeServers.size(), 7u);
+    EXPECT_EQ(e.timeServers[0].host, d.timeServers[0].host);
+  }
+}
+
+TEST(EndpointFile, CommentsBlankLinesCrLfAndByteOrderMark) {
+  TempDir dir;
+  const std::string path = dir.Write("e.ini",
+                                     "\xEF\xBB\xBF# local test servers\r\n"
+                                     "\r\n"
+                                     "  classic = http://127.0.0.1:8080  \r\n"
+                                     "# observation_file = http://ignored/{id}\r\n"
+                                     "time=127.0.0.1:1313\r\n"
+                                     "maker = http://127.0.0.1:8080/");
+  Endpoints e = DefaultEndpoints();
+  ASSERT_EQ(ApplyEndpointFile(e, path), std::nullopt);
+  EXPECT_EQ(e.obsFile, "http://127.0.0.1:8080/data/METAR/{id}.1.txt");
+  EXPECT_EQ(e.timeServers[3].port, 1313);
+  EXPECT_EQ(e.maker, "http://127.0.0.1:8080");
+}
+
+TEST(EndpointFile, MissingFileIsNoErrorAndChangesNothing) {
+  TempDir dir;
+  Endpoints e = DefaultEndpoints();
+  EXPECT_EQ(ApplyEndpointFile(e, dir.Path("absent.ini")), std::nullopt);
+  EXPECT_EQ(e.obsFile, DefaultEndpoints().obsFile);
+}
+
+TEST(EndpointFile, ErrorsNameTheFileAndLine) {
+  TempDir dir;
+  Endpoints e = DefaultEndpoints();
+  const std::string noEquals = dir.Write("a.ini", "# ok\nguidance http://h/{id}\n");
+  std::optional<std::string> err = ApplyEndpointFile(e, noEquals);
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->find("a.ini line 2: expected key = value"), std::string::npos) << *err;
+
+  const std::string badKey = dir.Write("b.ini", "time = 127.0.0.1\n\nradar9 = http://h/\n");
+  err = ApplyEndpointFile(e, badKey);
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->find("b.ini line 3: unknown endpoint key 'radar9'"), std::string::npos) << *err;
+
+  err = ApplyEndpointFile(e, dir.Path(""));  // the folder itself
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->find("folder"), std::string::npos) << *err;
+}
+
+TEST(EndpointOptions, ConsumesItsOwnOptionsAndKeepsTheRestInOrder) {
+  TempDir dir;
+  const std::string file = dir.Write("e.ini", "classic = http://127.0.0.1:7000\n");
+  std::vector<std::string> args = {"--station", "KBIS", "--endpoints", file,
+                                   "--endpoint", "time=127.0.0.1:1313", "extra",
+                                   "--endpoint=guidance=http://g/{id}", "--units", "Metric"};
+  Endpoints e = DefaultEndpoints();
+  ASSERT_EQ(ApplyEndpointOptions(e, args), std::nullopt);
+  EXPECT_EQ(args, (std::vector<std::string>{"--station", "KBIS", "extra", "--units", "Metric"}));
+  EXPECT_EQ(e.obsFile, "http://127.0.0.1:7000/data/METAR/{id}.1.txt");
+  EXPECT_EQ(e.guidance, "http://g/{id}");  // later options override the file
+  EXPECT_EQ(e.timeServers[0].port, 1313);
+}
+
+TEST(EndpointOptions, ProblemsAreReported) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* messagePart;
+  } cases[] = {
+      {{"--endpoint"}, "--endpoint needs a value"},
+      {{"--endpoints"}, "--endpoints needs a value"},
+      {{"--endpoints", dir.Path("absent.ini")}, "no such file"},
+      {{"--endpoint", "guidance"}, "KEY=VALUE"},
+      {{"--endpoint=bogus=1"}, "unknown endpoint key 'bogus'"},
+      {{"--endpoint", "time=:13"}, "missing host"},
+  };
+  for (Case& c : cases) {
+    Endpoints e = DefaultEndpoints();
+    const std::optional<std::string> err = ApplyEndpointOptions(e, c.args);
+    ASSERT_TRUE(err.has_value()) << c.messagePart;
+    EXPECT_NE(err->find(c.messagePart), std::string::npos) << *err;
+  }
+}
+
+TEST(EndpointOptions, ConfigureReadsTheFileThenTheOptions) {
+  TempDir dir;
+  const std::string file = dir.Write("skyticker-endpoints.ini",
+                                     "guidance = http://file/{id}\nmaker = http://file\n");
+  std::vector<std::string> args = {"--endpoint", "maker=http://option"};
+  Endpoints e;
+  ASSERT_EQ(ConfigureEndpoints(e, args, file), std::nullopt);
+  EXPECT_EQ(e.guidance, "http://file/{id}");
+  EXPECT_EQ(e.maker, "http://option");
+  EXPECT_EQ(e.obsFile, DefaultEndpoints().obsFile);
+  EXPECT_TRUE(args.empty());
+}
+
+}  // namespace
