@@ -1,0 +1,62 @@
+#include "display/qt/wind_painter.h"
+
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace {
+
+// Line ends are computed in single precision; the pixel grid takes the nearest point.
+QPoint ToPixel(float x, float y) {
+  return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+void DrawTextAt(QPainter& painter, const QFontMetricsF& metrics, const QString& text,
+                QPointF topLeft) {
+  painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+}
+
+}  // namespace
+
+QPointF WindTextTopLeft(const QString& text, const QFontMetricsF& metrics, bool gustLine) {
+  const float w = static_cast<float>(metrics.horizontalAdvance(text));
+  const float h = static_cast<float>(metrics.height());
+  const float x = 66.0f - w / 2.0f;
+  const float y = gustLine ? 132.0f - h : 0.0f;
+  return QPointF(x, y);
+}
+
+void PaintWind(QPixmap& area, const WindDrawing& wind, const QFont& font) {
+  area.fill(Qt::white);
+  QPainter painter(&area);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setFont(font);
+  QPen pen(QColor(0, 0, 0));
+  pen.setWidth(1);
+  pen.setCosmetic(true);
+  painter.setPen(pen);
+  const QFontMetricsF metrics(font, &area);
+
+  if (wind.unavailable) {
+    const QString text = wind.text.empty() ? QStringLiteral("Wind Data Unavailable")
+                                           : QString::fromStdString(wind.text);
+    DrawTextAt(painter, metrics, text, QPointF(0, 0));
+    return;
+  }
+  if (wind.arrow) {
+    for (const LineF& line : wind.lines)
+      painter.drawLine(ToPixel(line.x1, line.y1), ToPixel(line.x2, line.y2));
+  }
+  const QString top = QString::fromStdString(wind.text);
+  DrawTextAt(painter, metrics, top, WindTextTopLeft(top, metrics, false));
+  if (wind.gustText) {
+    const QString gust = QString::fromStdString(*wind.gustText);
+    DrawTextAt(painter, metrics, gust, WindTextTopLeft(gust, metrics, true));
+  }
+}
+
+QPixmap WindPicture(const WindDrawing& wind, const QFont& font) {
+  QPixmap area(kWindAreaSize, kWindAreaSize);
+  PaintWind(area, wind, font);
+  return area;
+}
