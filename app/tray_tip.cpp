@@ -1,0 +1,23 @@
+#include "app/tray_tip.h"
+
+std::string TrayTipField(std::string_view text) {
+  std::string field(text.substr(0, kTrayTipSize - 1));
+  field += '\0';
+  field.resize(kTrayTipSize, ' ');
+  return field;
+}
+
+std::string TrayTipToolTip(std::string_view field) {
+  std::string_view text = field.substr(0, field.find('\0'));
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
