@@ -3,19 +3,36 @@
 // on a product change and quietly every third minute; shows the UTC clock.
 #include <QDialog>
 #include <QWidget>
+#include <cstdint>
 
 struct Settings;
 struct Endpoints;
 class UrlRead;
 class ucGetNistTime;
+class ucRadar;
 
 class frmRadar : public QWidget {
   Q_OBJECT
  public:
   // All references must outlive the window.  Shown non-modally by the main window.
+  // Constructing the window loads it: product 0 is chosen and requested at once.
   frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& reader,
            ucGetNistTime& clock, QWidget* parent = nullptr);
   ~frmRadar() override;
+
+  // The handlers behind the timers and the time label, callable directly so that
+  // tests need not wait for the timers.
+  void tmrMinute_Timer();
+  void tmr5Sec_Timer();
+  void lblTime_DblClick();
+
+  int16_t currentProduct() const;
+  ucRadar& ucRadar1();
+
+ protected:
+  // Closing stops the timers; showing the window again loads it afresh.
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Impl;

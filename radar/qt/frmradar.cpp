@@ -1,0 +1,161 @@
+#include "radar/qt/frmradar.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+#include "app/endpoints.h"
+#include "app/settings.h"
+#include "net/qt/ucgetnisttime.h"
+#include "radar/qt/ucradar.h"
+#include "radar/radar.h"
+
+namespace {
+
+// A label that reports double-clicks.
+class DoubleClickLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onDoubleClick;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (onDoubleClick) onDoubleClick();
+    event->accept();
+  }
+};
+
+}  // namespace
+
+struct frmRadar::Impl {
+  ucGetNistTime* clock = nullptr;
+  ucRadar* radar = nullptr;
+  QGroupBox* fraRadarType = nullptr;
+  std::array<QRadioButton*, kRadarProductCount> optRadType{};
+  QPushButton* cmdRefresh = nullptr;
+  DoubleClickLabel* lblTime = nullptr;
+  QTimer* tmr5Sec = nullptr;
+  QTimer* tmrMinute = nullptr;
+  int16_t currentProduct = 0;
+  int minuteCount = 0;
+  bool closed = false;
+};
+
+frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& reader,
+                   ucGetNistTime& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window), impl_(new Impl) {
+  impl_->clock = &clock;
+  setObjectName("frmRadar");
+  setWindowTitle("Radar View");
+  setFixedSize(617, 726);
+
+  // The controls were laid out for an 8 pt sans-serif face.
+  QFont controlsFont;
+  controlsFont.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"});
+  controlsFont.setStyleHint(QFont::SansSerif);
+  controlsFont.setPointSize(8);
+  setFont(controlsFont);
+
+  impl_->radar = new ucRadar(settings, endpoints, reader, this);
+  impl_->radar->setObjectName("ucRadar1");
+  impl_->radar->setGeometry(0, 0, 617, 625);
+
+  impl_->fraRadarType = new QGroupBox("Choose Radar Type", this);
+  impl_->fraRadarType->setObjectName("fraRadarType");
+  impl_->fraRadarType->setGeometry(8, 624, 465, 97);
+  for (int i = 0; i < kRadarProductCount; ++i) {
+    auto* option = new QRadioButton(QString::fromUtf8(RadarProducts()[i].caption),
+                                    impl_->fraRadarType);
+    option->setObjectName(QString("optRadType%1").arg(i));
+    const int column = i % 2;
+    const int row = i / 2;
+    option->setGeometry(8 + column * 228, 20 + row * 24, 224, 21);
+    connect(option, &QRadioButton::clicked, this, [this, i] {
+      // A click on the option already in use does nothing.
+      if (i == impl_->currentProduct) return;
+      impl_->currentProduct = static_cast<int16_t>(i);
+      impl_->radar->RefreshNow(impl_->currentProduct);
+    });
+    impl_->optRadType[i] = option;
+  }
+
+  impl_->cmdRefresh = new QPushButton("&Refresh", this);
+  impl_->cmdRefresh->setObjectName("cmdRefresh");
+  impl_->cmdRefresh->setGeometry(504, 648, 81, 33);
+  impl_->cmdRefresh->setToolTip("Refresh radar (does so automatically every 3 minutes...");
+  connect(impl_->cmdRefresh, &QPushButton::clicked, this,
+          [this] { impl_->radar->RefreshNow(impl_->currentProduct); });
+
+  impl_->lblTime = new DoubleClickLabel("Currently:", this);
+  impl_->lblTime->setObjectName("lblTime");
+  impl_->lblTime->setGeometry(480, 696, 129, 17);
+  impl_->lblTime->onDoubleClick = [this] { lblTime_DblClick(); };
+
+  impl_->tmr5Sec = new QTimer(this);
+  impl_->tmr5Sec->setObjectName("tmr5Sec");
+  impl_->tmr5Sec->setInterval(5000);
+  connect(impl_->tmr5Sec, &QTimer::timeout, this, &frmRadar::tmr5Sec_Timer);
+
+  impl_->tmrMinute = new QTimer(this);
+  impl_->tmrMinute->setObjectName("tmrMinute");
+  impl_->tmrMinute->setInterval(60000);
+  connect(impl_->tmrMinute, &QTimer::timeout, this, &frmRadar::tmrMinute_Timer);
+
+  // Load: the first product, shown at once.
+  impl_->currentProduct = 0;
+  impl_->optRadType[0]->setChecked(true);
+  impl_->radar->RefreshNow(impl_->currentProduct);
+  impl_->tmr5Sec->start();
+  impl_->tmrMinute->start();
+}
+
+frmRadar::~frmRadar() { delete impl_; }
+
+void frmRadar::tmrMinute_Timer() {
+  ++impl_->minuteCount;
+  if (impl_->minuteCount >= 3) {
+    impl_->minuteCount = 0;
+    impl_->radar->RefreshQuiet(impl_->currentProduct);
+  }
+}
+
+void frmRadar::tmr5Sec_Timer() {
+  impl_->lblTime->setText("Currently: " + QString::fromStdString(impl_->clock->GetNistTime()) +
+                          "UTC");
+}
+
+void frmRadar::lblTime_DblClick() { tmr5Sec_Timer(); }
+
+int16_t frmRadar::currentProduct() const { return impl_->currentProduct; }
+
+ucRadar& frmRadar::ucRadar1() { return *impl_->radar; }
+
+void frmRadar::closeEvent(QCloseEvent* event) {
+  // A closed window fetches nothing in the background.
+  impl_->tmr5Sec->stop();
+  impl_->tmrMinute->stop();
+  impl_->closed = true;
+  event->accept();
+}
+
+void frmRadar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!impl_->closed) return;
+  // Opened again after a close: load afresh, as on first opening.
+  impl_->closed = false;
+  impl_->currentProduct = 0;
+  impl_->minuteCount = 0;
+  impl_->optRadType[0]->setChecked(true);
+  impl_->lblTime->setText("Currently:");
+  impl_->radar->RefreshNow(impl_->currentProduct);
+  impl_->tmr5Sec->start();
+  impl_->tmrMinute->start();
+}

@@ -1,0 +1,240 @@
+#include "radar/qt/frmradar.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/endpoints.h"
+#include "app/settings.h"
+#include "net/qt/ucgetnisttime.h"
+#include "net/qt/url_read.h"
+#include "radar/qt/ucradar.h"
+#include "tests/radar/qt/picture_server.h"
+
+namespace {
+
+const char* const kDirs[] = {"DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
+
+QString ProductPath(int index) {
+  return QString("/radar/images/%1/SI.kbis/latest.gif").arg(kDirs[index]);
+}
+
+// A clock that answers a fixed text and starts no request.
+class FixedClock : public ucGetNistTime {
+ public:
+  FixedClock() : ucGetNistTime(static_cast<QObject*>(nullptr)) {}
+  std::string GetNistTime() override {
+    ++calls;
+    return text;
+  }
+  std::string text = "1256";
+  int calls = 0;
+};
+
+bool Waited(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+
+class RadarWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Listen());
+    QFile gif(SKY_SOURCE_DIR "/data/demo/radar-0.gif");
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    const QByteArray bytes = gif.readAll();
+    for (int i = 0; i < 6; ++i) server.Route(ProductPath(i), {200, bytes});
+    endpoints = ClassicEndpoints(server.Base().toStdString());
+    settings.RadarSiteId = "kbis";
+  }
+
+  template <typename T>
+  static T* Child(QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  // Waits until every read has completed and returns the paths asked for so far.
+  QStringList Settled() {
+    EXPECT_TRUE(Waited([&] { return reader.Outstanding() == 0; }));
+    QTest::qWait(10);
+    return server.requests();
+  }
+
+  PictureServer server;
+  Endpoints endpoints;
+  Settings settings;
+  UrlRead reader;
+  FixedClock clock;
+};
+
+TEST_F(RadarWindowTest, Layout) {
+  frmRadar window(settings, endpoints, reader, clock);
+  EXPECT_EQ(window.windowTitle(), "Radar View");
+  EXPECT_EQ(window.size(), QSize(617, 726));
+
+  const struct {
+    const char* name;
+    QRect rect;
+  } places[] = {
+      {"ucRadar1", QRect(0, 0, 617, 625)},
+      {"fraRadarType", QRect(8, 624, 465, 97)},
+      {"cmdRefresh", QRect(504, 648, 81, 33)},
+      {"lblTime", QRect(480, 696, 129, 17)},
+  };
+  for (const auto& p : places) {
+    QWidget* w = Child<QWidget>(window, p.name);
+    if (w) EXPECT_EQ(w->geometry(), p.rect) << p.name;
+  }
+
+  // Six options, two columns by three rows, inside the frame.
+  auto* frame = Child<QGroupBox>(window, "fraRadarType");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->title(), "Choose Radar Type");
+  const char* captions[] = {"Base Reflectivity - Short Range", "Base Reflectivity - Long Range",
+                            "Composite Reflectivity - Short Range",
+                            "Composite Reflectivity - Long Range", "One-Hour Storm Precipitation",
+                            "Storm Total Precipitation"};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    auto* option = Child<QRadioButton>(window, QString("optRadType%1").arg(i).toLatin1());
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->parentWidget(), frame);
+    EXPECT_EQ(option->text(), captions[i]);
+    EXPECT_EQ(option->isChecked(), i == 0);
+    const QRect r = option->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), frame->size()).contains(r));
+    // The caption fits its button.
+    EXPECT_LE(option->sizeHint().width(), r.width());
+    auto* left = Child<QRadioButton>(window, QString("optRadType%1").arg(i - i % 2).toLatin1());
+    EXPECT_EQ(r.y(), left->geometry().y());
+    if (i % 2 == 1) EXPECT_GT(r.x(), left->geometry().right());
+    if (i >= 2) {
+      auto* above = Child<QRadioButton>(window, QString("optRadType%1").arg(i - 2).toLatin1());
+      EXPECT_GT(r.y(), above->geometry().bottom());
+      EXPECT_EQ(r.x(), above->geometry().x());
+    }
+  }
+
+  auto* refresh = Child<QPushButton>(window, "cmdRefresh");
+  EXPECT_EQ(refresh->text(), "&Refresh");
+  EXPECT_EQ(refresh->toolTip(), "Refresh radar (does so automatically every 3 minutes...");
+  EXPECT_EQ(Child<QLabel>(window, "lblTime")->text(), "Currently:");
+
+  auto* fiveSeconds = Child<QTimer>(window, "tmr5Sec");
+  auto* minute = Child<QTimer>(window, "tmrMinute");
+  EXPECT_EQ(fiveSeconds->interval(), 5000);
+  EXPECT_TRUE(fiveSeconds->isActive());
+  EXPECT_EQ(minute->interval(), 60000);
+  EXPECT_TRUE(minute->isActive());
+}
+
+TEST_F(RadarWindowTest, OpeningRequestsBaseReflectivityShortRangeAtOnce) {
+  frmRadar window(settings, endpoints, reader, clock);
+  EXPECT_EQ(window.currentProduct(), 0);
+  EXPECT_EQ(window.ucRadar1().printedLines(), QStringList{"Please Wait..."});
+  EXPECT_EQ(Settled(), QStringList{ProductPath(0)});
+  EXPECT_TRUE(window.ucRadar1().printedLines().isEmpty());
+}
+
+TEST_F(RadarWindowTest, ProductClickClearsAndRequestsOnce) {
+  frmRadar window(settings, endpoints, reader, clock);
+  window.show();
+  Settled();
+  auto* stormTotal = Child<QRadioButton>(window, "optRadType5");
+  ASSERT_NE(stormTotal, nullptr);
+
+  QTest::mouseClick(stormTotal, Qt::LeftButton);
+  EXPECT_EQ(window.currentProduct(), 5);
+  EXPECT_TRUE(stormTotal->isChecked());
+  EXPECT_EQ(window.ucRadar1().printedLines(), QStringList{"Please Wait..."});
+  EXPECT_EQ(window.ucRadar1().canvas().pixelColor(600, 600), QColor(Qt::white));
+  EXPECT_EQ(Settled(), (QStringList{ProductPath(0), ProductPath(5)}));
+
+  // The option already in use: nothing.
+  const QImage shown = window.ucRadar1().canvas();
+  QTest::mouseClick(stormTotal, Qt::LeftButton);
+  EXPECT_EQ(reader.Outstanding(), 0);
+  EXPECT_EQ(window.ucRadar1().canvas(), shown);
+  EXPECT_EQ(Settled().size(), 2);
+
+  // Refresh asks again for the product in use.
+  QTest::mouseClick(Child<QPushButton>(window, "cmdRefresh"), Qt::LeftButton);
+  EXPECT_EQ(window.ucRadar1().printedLines(), QStringList{"Please Wait..."});
+  EXPECT_EQ(Settled().last(), ProductPath(5));
+}
+
+TEST_F(RadarWindowTest, EveryThirdMinuteRefreshesQuietly) {
+  frmRadar window(settings, endpoints, reader, clock);
+  window.show();
+  QTest::mouseClick(Child<QRadioButton>(window, "optRadType2"), Qt::LeftButton);
+  Settled();
+  const QImage shown = window.ucRadar1().canvas();
+
+  window.tmrMinute_Timer();
+  window.tmrMinute_Timer();
+  EXPECT_EQ(reader.Outstanding(), 0);
+  window.tmrMinute_Timer();
+  EXPECT_EQ(reader.Outstanding(), 1);
+  // Quiet: the image stays up, no wait text.
+  EXPECT_EQ(window.ucRadar1().canvas(), shown);
+  EXPECT_TRUE(window.ucRadar1().printedLines().isEmpty());
+  EXPECT_EQ(Settled().last(), ProductPath(2));
+
+  for (int i = 0; i < 2; ++i) window.tmrMinute_Timer();
+  EXPECT_EQ(reader.Outstanding(), 0);
+  window.tmrMinute_Timer();
+  EXPECT_EQ(Settled().size(), 4);
+}
+
+TEST_F(RadarWindowTest, OutOfRangeBlockRepeatsEveryThirdMinute) {
+  settings.RadarSiteId = "++++";
+  frmRadar window(settings, endpoints, reader, clock);
+  EXPECT_EQ(window.ucRadar1().printedLines().count("Not within adequate range"), 1);
+  for (int i = 0; i < 9; ++i) window.tmrMinute_Timer();
+  EXPECT_EQ(window.ucRadar1().printedLines().count("Not within adequate range"), 4);
+  EXPECT_EQ(window.ucRadar1().printedLines().count("Please Wait..."), 1);
+  EXPECT_EQ(reader.Outstanding(), 0);
+  EXPECT_TRUE(Settled().isEmpty());
+}
+
+TEST_F(RadarWindowTest, TimeLabelShowsTheClockEveryFiveSecondsAndOnDoubleClick) {
+  frmRadar window(settings, endpoints, reader, clock);
+  auto* label = Child<QLabel>(window, "lblTime");
+  EXPECT_EQ(clock.calls, 0);
+
+  window.tmr5Sec_Timer();
+  EXPECT_EQ(label->text(), "Currently: 1256UTC");
+
+  clock.text = "Searching... ";
+  QTest::mouseDClick(label, Qt::LeftButton);
+  EXPECT_EQ(label->text(), "Currently: Searching... UTC");
+  EXPECT_EQ(clock.calls, 2);
+}
+
+TEST_F(RadarWindowTest, ClosingStopsTheTimersAndReopeningLoadsAfresh) {
+  frmRadar window(settings, endpoints, reader, clock);
+  window.show();
+  QTest::mouseClick(Child<QRadioButton>(window, "optRadType4"), Qt::LeftButton);
+  window.tmrMinute_Timer();
+  Settled();
+
+  window.close();
+  EXPECT_FALSE(Child<QTimer>(window, "tmrMinute")->isActive());
+  EXPECT_FALSE(Child<QTimer>(window, "tmr5Sec")->isActive());
+
+  window.show();
+  EXPECT_EQ(window.currentProduct(), 0);
+  EXPECT_TRUE(Child<QRadioButton>(window, "optRadType0")->isChecked());
+  EXPECT_TRUE(Child<QTimer>(window, "tmrMinute")->isActive());
+  EXPECT_EQ(Settled().last(), ProductPath(0));
+  // The minute count starts again: two ticks refresh nothing.
+  window.tmrMinute_Timer();
+  window.tmrMinute_Timer();
+  EXPECT_EQ(reader.Outstanding(), 0);
+}
+
+}  // namespace
