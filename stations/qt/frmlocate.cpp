@@ -1,0 +1,154 @@
+#include "stations/qt/frmlocate.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <functional>
+
+#include "app/settings.h"
+#include "stations/stations.h"
+
+namespace {
+
+const char* const kNextStepText =
+    "Once you click on an area above, select the nearest location from the list below:";
+
+// The map's box: 500 x 304 pixels whose scale runs 0..500 across and 0..300 down.
+constexpr int kMapWidth = 500;
+constexpr int kMapHeight = 304;
+constexpr double kMapScaleHeight = 300.0;
+
+// A picture that reports every mouse press (any button) at its pixel position.
+class MapLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void(QPointF)> onPress;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (onPress) onPress(event->position());
+    event->accept();
+  }
+};
+
+// The stand-in when worldmap.png is missing: the sea colour and a note; still clickable.
+QPixmap MissingMapPicture() {
+  QImage image(kMapWidth, kMapHeight, QImage::Format_RGB32);
+  image.fill(QColor(173, 216, 230));
+  QPainter painter(&image);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(0, 0, kMapWidth, kMapHeight), Qt::AlignCenter | Qt::TextWordWrap,
+                   "The world map picture (worldmap.png) could not be loaded.\n"
+                   "Click where the place of interest would be.");
+  return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+struct frmLocate::Impl {
+  Settings* settings = nullptr;
+  std::string folder;
+  QLabel* lblInst1 = nullptr;
+  MapLabel* picMap = nullptr;
+  QLabel* lblNextStep = nullptr;
+  QListWidget* lstNames = nullptr;
+  QPushButton* cmdExit = nullptr;
+  QPushButton* cmdSelect = nullptr;
+};
+
+frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
+    : QDialog(parent), impl_(new Impl) {
+  impl_->settings = &settings;
+  impl_->folder = std::move(folder);
+  setObjectName("frmLocate");
+  setWindowTitle("Choose Location");
+  setFixedSize(521, 538);
+
+  QFont controlsFont;
+  controlsFont.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"});
+  controlsFont.setStyleHint(QFont::SansSerif);
+  controlsFont.setPointSize(8);
+  setFont(controlsFont);
+
+  impl_->lblInst1 = new QLabel("Click below on the location of interest:", this);
+  impl_->lblInst1->setObjectName("lblInst1");
+  QFont instFont = controlsFont;
+  instFont.setPointSizeF(13.5);
+  impl_->lblInst1->setFont(instFont);
+  impl_->lblInst1->setGeometry(8, 6, 505, 30);
+
+  impl_->picMap = new MapLabel(this);
+  impl_->picMap->setObjectName("picMap");
+  impl_->picMap->setGeometry(8, 40, kMapWidth, kMapHeight);
+  impl_->picMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  impl_->picMap->setCursor(Qt::CrossCursor);
+  QPixmap map(QString::fromStdString(impl_->folder + "/worldmap.png"));
+  impl_->picMap->setPixmap(map.isNull() ? MissingMapPicture() : map);
+  impl_->picMap->onPress = [this](QPointF pixel) {
+    const double x = pixel.x();
+    const double y = pixel.y() * kMapScaleHeight / kMapHeight;
+    impl_->lstNames->clear();
+    impl_->cmdSelect->setEnabled(false);
+    MapSearchResult found = MapSearch(x, y, impl_->folder);
+    if (found.error) {
+      impl_->lblNextStep->setText(QString::fromStdString(*found.error));
+      impl_->lblNextStep->setToolTip(impl_->lblNextStep->text());
+      return;
+    }
+    impl_->lblNextStep->setText(kNextStepText);
+    impl_->lblNextStep->setToolTip(QString());
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(found.entries.size()));
+    for (const std::string& entry : found.entries) names.append(QString::fromStdString(entry));
+    impl_->lstNames->addItems(names);
+  };
+
+  impl_->lblNextStep = new QLabel(kNextStepText, this);
+  impl_->lblNextStep->setObjectName("lblNextStep");
+  QFont boldFont = controlsFont;
+  boldFont.setBold(true);
+  impl_->lblNextStep->setFont(boldFont);
+  impl_->lblNextStep->setWordWrap(true);
+  impl_->lblNextStep->setGeometry(8, 344, 505, 24);
+
+  impl_->lstNames = new QListWidget(this);
+  impl_->lstNames->setObjectName("lstNames");
+  impl_->lstNames->setSortingEnabled(false);
+  impl_->lstNames->setUniformItemSizes(true);
+  impl_->lstNames->setGeometry(8, 368, 505, 121);
+
+  impl_->cmdExit = new QPushButton("Cancel", this);
+  impl_->cmdExit->setObjectName("cmdExit");
+  impl_->cmdExit->setGeometry(8, 497, 97, 33);
+  impl_->cmdExit->setAutoDefault(false);
+
+  impl_->cmdSelect = new QPushButton("Select", this);
+  impl_->cmdSelect->setObjectName("cmdSelect");
+  impl_->cmdSelect->setGeometry(416, 497, 97, 33);
+  impl_->cmdSelect->setAutoDefault(false);
+  impl_->cmdSelect->setEnabled(false);
+
+  auto select = [this] {
+    QListWidgetItem* item = impl_->lstNames->currentItem();
+    if (item == nullptr || !item->isSelected() || item->text().isEmpty()) return;
+    if (!SelectStation(*impl_->settings, item->text().toStdString(), impl_->folder)) return;
+    accept();
+  };
+  connect(impl_->lstNames, &QListWidget::itemSelectionChanged, this,
+          [this] { impl_->cmdSelect->setEnabled(!impl_->lstNames->selectedItems().isEmpty()); });
+  connect(impl_->lstNames, &QListWidget::itemDoubleClicked, this, select);
+  connect(impl_->cmdSelect, &QPushButton::clicked, this, select);
+  connect(impl_->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+
+  // The first choice cannot be cancelled: without a settings file there is no station.
+  impl_->cmdExit->setEnabled(
+      SettingsFileExists(impl_->folder + "/" + std::string(kSettingsFileName)));
+}
+
+frmLocate::~frmLocate() { delete impl_; }

@@ -1,0 +1,314 @@
+#include "stations/qt/frmlocate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/settings.h"
+#include "stations/stations.h"
+
+namespace {
+
+const QString kBismarck = "KBIS - Bismarck Municipal Airport, ND, United States";
+
+// A press on the map box at map coordinates (x, y): the box's 304 pixel rows carry
+// 300 map units.
+void PressMap(QWidget* map, double x, double y, Qt::MouseButton button = Qt::LeftButton) {
+  const QPointF pixel(x, y * 304.0 / 300.0);
+  QMouseEvent press(QEvent::MouseButtonPress, pixel, map->mapToGlobal(pixel), button, button,
+                    Qt::NoModifier);
+  QApplication::sendEvent(map, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, pixel, map->mapToGlobal(pixel), button,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(map, &release);
+}
+
+QStringList Entries(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out.append(list->item(i)->text());
+  return out;
+}
+
+void ClickEntry(QListWidget* list, const QString& text, bool twice = false) {
+  const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1) << text.toStdString();
+  list->scrollToItem(found.front());
+  const QPoint at = list->visualItemRect(found.front()).center();
+  if (twice) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  } else {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+}
+
+class ChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"repstn.dat", "mos-out.stn", "radar-out.stn"}) {
+      ASSERT_TRUE(QFile::copy(QString(SKY_SOURCE_DIR "/data/") + name, dir.filePath(name))) << name;
+    }
+    // A map of our own, so the test does not depend on the shipped picture.
+    QImage map(500, 300, QImage::Format_RGB32);
+    map.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(map.save(dir.filePath("worldmap.png")));
+    WriteSettingsFile();
+    folder = dir.path().toStdString();
+
+    settings.StationId = "EGLL";
+    settings.MosStationId = "++++";
+    settings.RadarSiteId = "++++";
+    settings.StationName = "London / Heathrow Airport, United Kingdom";
+    settings.Latitude = 51.48;
+    settings.Longitude = -0.45;
+  }
+
+  void WriteSettingsFile() {
+    QFile file(dir.filePath(kSettingsFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"EGLL\"\r\n");
+  }
+
+  template <typename T>
+  static T* Child(QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  QTemporaryDir dir;
+  std::string folder;
+  Settings settings;
+};
+
+TEST_F(ChooserTest, Layout) {
+  frmLocate chooser(settings, nullptr, folder);
+  EXPECT_EQ(chooser.windowTitle(), "Choose Location");
+  EXPECT_EQ(chooser.size(), QSize(521, 538));
+
+  auto* inst = Child<QLabel>(chooser, "lblInst1");
+  EXPECT_EQ(inst->text(), "Click below on the location of interest:");
+  EXPECT_DOUBLE_EQ(inst->font().pointSizeF(), 13.5);
+  EXPECT_LT(inst->geometry().bottom(), 40);
+
+  auto* map = Child<QLabel>(chooser, "picMap");
+  EXPECT_EQ(map->geometry(), QRect(8, 40, 500, 304));
+  EXPECT_EQ(map->pixmap().size(), QSize(500, 300));
+  EXPECT_EQ(map->pixmap().toImage().pixelColor(250, 150), QColor(10, 200, 30));
+
+  auto* next = Child<QLabel>(chooser, "lblNextStep");
+  EXPECT_EQ(next->text(),
+            "Once you click on an area above, select the nearest location from the list below:");
+  EXPECT_TRUE(next->font().bold());
+  EXPECT_GE(next->geometry().top(), 344);
+  EXPECT_LE(next->geometry().bottom(), 368);
+
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  EXPECT_EQ(list->geometry(), QRect(8, 368, 505, 121));
+  EXPECT_FALSE(list->isSortingEnabled());
+  EXPECT_EQ(list->count(), 0);
+
+  auto* cancel = Child<QPushButton>(chooser, "cmdExit");
+  auto* select = Child<QPushButton>(chooser, "cmdSelect");
+  EXPECT_EQ(cancel->text(), "Cancel");
+  EXPECT_EQ(select->text(), "Select");
+  EXPECT_TRUE(cancel->isEnabled());
+  EXPECT_FALSE(select->isEnabled());
+  // Bottom left and bottom right, below the list, inside the window.
+  EXPECT_GT(cancel->geometry().top(), list->geometry().bottom());
+  EXPECT_EQ(cancel->geometry().top(), select->geometry().top());
+  EXPECT_LT(cancel->geometry().right(), select->geometry().left());
+  EXPECT_LE(select->geometry().right(), 521);
+  EXPECT_LE(select->geometry().bottom(), 538);
+}
+
+TEST_F(ChooserTest, CancelIsDisabledWithoutASettingsFile) {
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    if (present) {
+      WriteSettingsFile();
+    } else {
+      ASSERT_TRUE(QFile::remove(dir.filePath(kSettingsFileName)));
+    }
+    frmLocate chooser(settings, nullptr, folder);
+    EXPECT_EQ(Child<QPushButton>(chooser, "cmdExit")->isEnabled(), present);
+  }
+}
+
+TEST_F(ChooserTest, PressNearBismarckListsTheStationsAroundIt) {
+  frmLocate chooser(settings, nullptr, folder);
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
+
+  const QStringList shown = Entries(list);
+  EXPECT_TRUE(shown.contains(kBismarck));
+  EXPECT_GE(shown.size(), 15);
+  // The core's search, in file order, unsorted.
+  QStringList expected;
+  for (const std::string& e : MapSearch(109, 83.5, folder).entries) {
+    expected.append(QString::fromStdString(e));
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_FALSE(Child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+}
+
+TEST_F(ChooserTest, AnyButtonSearchesAndANewPressClearsTheChoice) {
+  frmLocate chooser(settings, nullptr, folder);
+  chooser.show();
+  auto* map = Child<QWidget>(chooser, "picMap");
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  auto* select = Child<QPushButton>(chooser, "cmdSelect");
+
+  PressMap(map, 109, 83.5, Qt::RightButton);
+  ASSERT_TRUE(Entries(list).contains(kBismarck));
+  ClickEntry(list, kBismarck);
+  EXPECT_TRUE(select->isEnabled());
+
+  // Near latitude 0, longitude 0: somewhere else entirely.
+  PressMap(map, 250, 149);
+  EXPECT_FALSE(select->isEnabled());
+  EXPECT_FALSE(Entries(list).contains(kBismarck));
+  EXPECT_GE(list->count(), 15);
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
+TEST_F(ChooserTest, SelectSetsTheSixSettingsForTheNewStation) {
+  Settings expected = settings;
+  expected.StationId = "KBIS";
+  expected.MosStationId = FindMosStation(expected, folder);
+  expected.RadarSiteId = FindRadarSite(expected, folder);
+
+  for (bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick);
+    Settings chosen = settings;
+    frmLocate chooser(chosen, nullptr, folder);
+    chooser.show();
+    auto* list = Child<QListWidget>(chooser, "lstNames");
+    PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
+    if (doubleClick) {
+      ClickEntry(list, kBismarck, true);
+    } else {
+      ClickEntry(list, kBismarck);
+      QTest::mouseClick(Child<QPushButton>(chooser, "cmdSelect"), Qt::LeftButton);
+    }
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    EXPECT_EQ(chosen.StationId, "KBIS");
+    EXPECT_EQ(chosen.StationName, "Bismarck Municipal Airport, ND, United States");
+    // The lookups ran on the new identifier, not the old one.
+    EXPECT_EQ(chosen.MosStationId, "KBIS");
+    EXPECT_EQ(chosen.MosStationId, expected.MosStationId);
+    EXPECT_EQ(chosen.RadarSiteId, expected.RadarSiteId);
+    EXPECT_NE(chosen.RadarSiteId, "++++");
+    EXPECT_DOUBLE_EQ(chosen.Latitude, 46.78);
+    EXPECT_DOUBLE_EQ(chosen.Longitude, -100.75);
+    // Nothing else moves, and nothing is written.
+    EXPECT_EQ(chosen.UnitSystem, settings.UnitSystem);
+    EXPECT_EQ(chosen.TrayOnOpen, settings.TrayOnOpen);
+  }
+  QFile file(dir.filePath(kSettingsFileName));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "\"EGLL\"\r\n");
+}
+
+TEST_F(ChooserTest, CancelChangesNothing) {
+  const std::string before = SettingsFileText(settings);
+  frmLocate chooser(settings, nullptr, folder);
+  chooser.show();
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
+  ClickEntry(list, kBismarck);
+  QTest::mouseClick(Child<QPushButton>(chooser, "cmdExit"), Qt::LeftButton);
+  EXPECT_EQ(chooser.result(), QDialog::Rejected);
+  EXPECT_EQ(SettingsFileText(settings), before);
+}
+
+TEST_F(ChooserTest, MissingOrUnreadableStationListIsShownNotFatal) {
+  struct Case {
+    const char* what;
+    std::function<void(const QTemporaryDir&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", [](const QTemporaryDir& d) { QFile::remove(d.filePath("repstn.dat")); },
+       "repstn.dat"},
+      {"a folder",
+       [](const QTemporaryDir& d) {
+         QFile::remove(d.filePath("repstn.dat"));
+         QDir(d.path()).mkdir("repstn.dat");
+       },
+       "repstn.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir broken;
+    for (const char* name : {"repstn.dat", "mos-out.stn", "radar-out.stn"}) {
+      QFile::copy(QString(SKY_SOURCE_DIR "/data/") + name, broken.filePath(name));
+    }
+    c.damage(broken);
+    frmLocate chooser(settings, nullptr, broken.path().toStdString());
+    auto* list = Child<QListWidget>(chooser, "lstNames");
+    auto* next = Child<QLabel>(chooser, "lblNextStep");
+    PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(next->text().contains(c.message)) << next->text().toStdString();
+    EXPECT_FALSE(Child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+    // The file comes back: the next press lists stations and the instruction returns.
+    QDir(broken.path()).rmdir("repstn.dat");
+    QFile::copy(QString(SKY_SOURCE_DIR "/data/repstn.dat"), broken.filePath("repstn.dat"));
+    PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
+    EXPECT_TRUE(Entries(list).contains(kBismarck));
+    EXPECT_TRUE(next->text().startsWith("Once you click"));
+  }
+}
+
+TEST_F(ChooserTest, ShortStationListEndsTheSearch) {
+  QFile file(dir.filePath("repstn.dat"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("\"KBIS\",4678,-10075,\"Bismarck\"\n\"YSSY\",-3395,15118,\"Sydney\"\n");
+  file.close();
+  frmLocate chooser(settings, nullptr, folder);
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
+  EXPECT_EQ(Entries(list), (QStringList{"KBIS - Bismarck", "YSSY - Sydney"}));
+}
+
+TEST_F(ChooserTest, MissingMapIsAPlainClickableArea) {
+  ASSERT_TRUE(QFile::remove(dir.filePath("worldmap.png")));
+  frmLocate chooser(settings, nullptr, folder);
+  auto* map = Child<QLabel>(chooser, "picMap");
+  ASSERT_FALSE(map->pixmap().isNull());
+  EXPECT_EQ(map->pixmap().toImage().pixelColor(3, 3), QColor(173, 216, 230));
+  PressMap(map, 109, 83.5);
+  EXPECT_TRUE(Entries(Child<QListWidget>(chooser, "lstNames")).contains(kBismarck));
+}
+
+TEST_F(ChooserTest, NamesKeepTheirAccents) {
+  QFile file(dir.filePath("repstn.dat"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("\"BIRK\",6413,-2193,\"Reykjav\xc3\xadk\"\n");
+  file.close();
+  Settings chosen = settings;
+  frmLocate chooser(chosen, nullptr, folder);
+  chooser.show();
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  PressMap(Child<QWidget>(chooser, "picMap"), 250 - 21.93 * 1.4, 149 - 64.13 * 1.4);
+  const QString name = QString::fromUtf8("BIRK - Reykjav\xc3\xadk");
+  ASSERT_EQ(Entries(list), QStringList{name});
+  ClickEntry(list, name);
+  QTest::mouseClick(Child<QPushButton>(chooser, "cmdSelect"), Qt::LeftButton);
+  EXPECT_EQ(chosen.StationName, "Reykjav\xc3\xadk");
+}
+
+}  // namespace
