@@ -1,0 +1,92 @@
+#pragma once
+// The four small windows: the start-up splash, the opening screen, the tray notice
+// and the About box.  Each is shown modally with exec() and created anew for every
+// showing.  Their pictures are read from the current directory; a missing picture
+// leaves a plain drawn stand-in and the window works as before.
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+inline constexpr const char* kSplashPicture = "splash.png";
+inline constexpr const char* kOpeningPicture = "opening.png";
+inline constexpr const char* kTrayNoticePicture = "traynotice.png";
+inline constexpr const char* kAboutPicture = "about.png";
+
+// The picture file scaled to size, or, when it cannot be read, a light panel of
+// that size carrying fallbackText.
+QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fallbackText);
+
+// Start-up splash: no border, centred on the screen, 550 x 300, closes itself
+// 3800 ms after it opens.  Nothing the user does closes it earlier.
+class frmSplash : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmSplash(QWidget* parent = nullptr);
+
+  QLabel* picture;
+  QTimer* tmrClose;  // 3800 ms, single shot, started when the window opens
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void tmrClose_Timer();
+};
+
+// Opening screen: no border, 618 x 533, one beep as it opens, closed by "Ok".
+class frmOpening : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmOpening(QWidget* parent = nullptr);
+
+  QLabel* picture;
+  QPushButton* cmdOk;
+
+  // The beep sounded on opening (QApplication::beep unless replaced).
+  using BeepFunction = void (*)();
+  static void setBeepFunction(BeepFunction beep);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool beeped_ = false;
+};
+
+// Tray notice: no border, 300 x 150, the notice picture and a light blue "Ok".
+class frmSysTrayShow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmSysTrayShow(QWidget* parent = nullptr);
+
+  QLabel* imgShow;
+  QPushButton* cmdOk;
+};
+
+// The About box.  maker is the maker's web server root (Endpoints::maker);
+// clicking its address opens the root page.
+class frmAbout : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmAbout(const std::string& maker, QWidget* parent = nullptr);
+
+  QLabel* imgGraphic;
+  QLabel* lblName;
+  QLabel* lblAdditional;
+  QLabel* lblWeb;
+  QLabel* lblRights;
+  QPushButton* cmdOk;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void lblWeb_Click();
+  std::string maker_;
+};

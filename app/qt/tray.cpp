@@ -1,0 +1,107 @@
+#include "app/qt/tray.h"
+
+#include <QCoreApplication>
+
+#include "app/qt/messages.h"
+
+TrayRecord StartupTrayRecord(QWidget* window, const QIcon& windowIcon) {
+  TrayRecord record;
+  record.window = window;
+  record.icon = windowIcon;
+  record.tip = TrayTipField("SkyTicker Loading...");
+  return record;
+}
+
+int TrayEventNumber(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::DoubleClick: return kTrayLeftDoubleClick;
+    case QSystemTrayIcon::Trigger: return kTrayLeftButtonUp;
+    case QSystemTrayIcon::Context: return kTrayRightButtonUp;
+    case QSystemTrayIcon::MiddleClick: return kTrayMiddleButtonUp;
+    case QSystemTrayIcon::Unknown: break;
+  }
+  return kTrayMouseMove;
+}
+
+NotifyArea& NotifyArea::Instance() {
+  static QPointer<NotifyArea> instance;
+  if (!instance) instance = new NotifyArea(QCoreApplication::instance());
+  return *instance;
+}
+
+NotifyArea::NotifyArea(QObject* parent) : QObject(parent) {}
+
+void NotifyArea::setAvailabilityCheck(std::function<bool()> check) {
+  availability_ = std::move(check);
+}
+
+bool NotifyArea::available() const {
+  return availability_ ? availability_() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void NotifyArea::apply(QSystemTrayIcon& icon, const TrayRecord& record) {
+  if (record.flags & kTrayFlagIcon) icon.setIcon(record.icon);
+  if (record.flags & kTrayFlagTip) icon.setToolTip(QString::fromLatin1(TrayTipToolTip(record.tip)));
+}
+
+bool NotifyArea::isAdded(QWidget* window, uint32_t id) const {
+  return trayIcon(window, id) != nullptr;
+}
+
+QSystemTrayIcon* NotifyArea::trayIcon(QWidget* window, uint32_t id) const {
+  auto it = icons_.find(Key(window, id));
+  return it == icons_.end() ? nullptr : it->second.data();
+}
+
+bool NotifyArea::request(int request, const TrayRecord& record) {
+  const Key key(record.window, record.id);
+  auto it = icons_.find(key);
+  if (it != icons_.end() && !it->second) {
+    icons_.erase(it);
+    it = icons_.end();
+  }
+  switch (request) {
+    case kTrayAdd: {
+      if (it != icons_.end() || !available()) return false;
+      auto* icon = new QSystemTrayIcon(this);
+      apply(*icon, record);
+      QWidget* window = record.window;
+      const quint32 id = record.id;
+      connect(icon, &QSystemTrayIcon::activated, this,
+              [this, window, id](QSystemTrayIcon::ActivationReason reason) {
+                emit trayEvent(window, id, TrayEventNumber(reason));
+              });
+      icon->show();
+      if (!icon->isVisible()) {
+        delete icon;
+        return false;
+      }
+      icons_[key] = icon;
+      return true;
+    }
+    case kTrayModify:
+      if (it == icons_.end()) return false;
+      apply(*it->second, record);
+      return true;
+    case kTrayDelete:
+      if (it == icons_.end()) return false;
+      it->second->hide();
+      delete it->second.data();
+      icons_.erase(it);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Shell_NotifyIcon(int request, const TrayRecord& record) {
+  return NotifyArea::Instance().request(request, record);
+}
+
+bool ReportNoTrayOnce(QWidget* parent) {
+  static bool reported = false;
+  if (reported) return false;
+  reported = true;
+  ShowNoTrayMessage(parent);
+  return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The 16 x 16 tray tile that shows the temperature caption, and the icon made of it.
+//
+// TrayTilePicture is the hidden drawing area the main window keeps for the tray:
+// like a picture box it keeps its font between updates, and the font it measures
+// the text with is the one it held *before* the update sets it to 8-point regular
+// (8.25 points on the very first update, 8 afterwards).
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+inline constexpr int kTrayTileSize = 16;
+inline const QColor kTrayTileBack(240, 240, 255);
+inline const QColor kTrayTileText(128, 0, 64);
+inline const QColor kTrayTileCorner(127, 127, 159);
+
+// "MS Serif" is not installed on this platform; QFont resolves it to an installed
+// serif face (Liberation Serif, else DejaVu Serif).  Safe to call more than once.
+void RegisterTrayTileFontSubstitutes();
+
+// The tile's font at the given size: "MS Serif", regular, without antialiasing so
+// that every text pixel carries the text colour exactly.
+QFont TrayTileFont(qreal pointSize);
+
+class TrayTilePicture {
+ public:
+  TrayTilePicture();
+
+  // Redraws the tile for text (the temperature caption) and returns the picture.
+  const QImage& draw(const QString& text);
+
+  const QImage& image() const { return image_; }
+  const QFont& font() const { return font_; }
+
+ private:
+  QImage image_;
+  QFont font_;
+};
+
+// The icon for the notification area.  The white mask picture of the original
+// layout is not needed: the tile is drawn opaque.  A null tile gives a null icon.
+// QIcon shares its pixmap by value, so the previous icon's memory is released as
+// soon as the last holder (the tray record, the tray icon) takes the new one.
+QIcon MakeTrayIcon(const QImage& tile);

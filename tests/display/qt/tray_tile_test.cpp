@@ -1,0 +1,106 @@
+// The 16 x 16 tray tile: background, edge, corner points and the text placement.
+#include "display/qt/tray_tile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+namespace {
+
+struct Extent {
+  int left = 99, right = -1, top = 99, bottom = -1, count = 0;
+};
+
+// Where the text colour appears on the tile.
+Extent TextExtent(const QImage& tile) {
+  Extent e;
+  for (int y = 0; y < tile.height(); ++y) {
+    for (int x = 0; x < tile.width(); ++x) {
+      if (tile.pixelColor(x, y) != kTrayTileText) continue;
+      e.left = std::min(e.left, x);
+      e.right = std::max(e.right, x);
+      e.top = std::min(e.top, y);
+      e.bottom = std::max(e.bottom, y);
+      ++e.count;
+    }
+  }
+  return e;
+}
+
+TEST(TrayTile, BackgroundEdgeAndCorners) {
+  TrayTilePicture picture;
+  const QImage& tile = picture.draw(QString());
+  ASSERT_EQ(tile.size(), QSize(16, 16));
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      QColor expected = kTrayTileBack;
+      if (x == 15 || y == 15) expected = Qt::black;
+      if ((x == 15 && y == 0) || (x == 0 && y == 15)) expected = kTrayTileCorner;
+      ASSERT_EQ(tile.pixelColor(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(TrayTile, TemperaturesAreCentredInTheTextColour) {
+  for (const char* caption : {"45", "7", "-10", "100"}) {
+    TrayTilePicture picture;
+    const QImage& tile = picture.draw(QString::fromLatin1(caption));
+    const Extent e = TextExtent(tile);
+    ASSERT_GT(e.count, 3) << caption;
+    // Centred on x = 7 and y = 8 within a pixel or two either way.
+    EXPECT_LE(std::abs((e.left + e.right) - 14), 3) << caption << " " << e.left << ".." << e.right;
+    EXPECT_LE(std::abs((e.top + e.bottom) - 16), 5) << caption << " " << e.top << ".." << e.bottom;
+    // Every pixel that is neither text nor edge keeps the background.
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const QColor c = tile.pixelColor(x, y);
+        ASSERT_TRUE(c == kTrayTileBack || c == kTrayTileText || c == QColor(Qt::black) ||
+                    c == kTrayTileCorner)
+            << caption << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(TrayTile, MissingIsCutAtBothSides) {
+  TrayTilePicture picture;
+  const QImage& tile = picture.draw(QStringLiteral("Missing"));
+  const Extent e = TextExtent(tile);
+  EXPECT_EQ(e.left, 0);
+  // The text runs under the right edge: it is drawn after the edge.
+  EXPECT_GE(e.right, 14);
+  bool textOnEdge = false;
+  for (int y = 0; y < 15; ++y) textOnEdge |= tile.pixelColor(15, y) == kTrayTileText;
+  EXPECT_TRUE(textOnEdge);
+}
+
+TEST(TrayTile, RedrawReplacesTheOldText) {
+  // Both pictures measure their second text in the same 8-point font.
+  TrayTilePicture afterMissing;
+  afterMissing.draw(QStringLiteral("Missing"));
+  TrayTilePicture afterSame;
+  afterSame.draw(QStringLiteral("45"));
+  EXPECT_EQ(afterMissing.draw(QStringLiteral("45")), afterSame.draw(QStringLiteral("45")));
+}
+
+TEST(TrayTile, FontIsASerifFaceAndBecomesEightPoint) {
+  TrayTilePicture picture;
+  EXPECT_DOUBLE_EQ(picture.font().pointSizeF(), 8.25);
+  picture.draw(QStringLiteral("45"));
+  EXPECT_DOUBLE_EQ(picture.font().pointSizeF(), 8.0);
+  EXPECT_FALSE(picture.font().bold());
+  const QString family = QFontInfo(picture.font()).family();
+  EXPECT_TRUE(family == "Liberation Serif" || family == "DejaVu Serif") << family.toStdString();
+}
+
+TEST(TrayTile, IconCarriesTheTile) {
+  TrayTilePicture picture;
+  const QImage& tile = picture.draw(QStringLiteral("45"));
+  const QIcon icon = MakeTrayIcon(tile);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
+            tile.convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(MakeTrayIcon(QImage()).isNull());
+}
+
+}  // namespace
