@@ -1,0 +1,58 @@
+// skyticker-cli guidance FILE|-: the next forecast high and low from a guidance
+// bulletin as the downloader delivers it (upper case, lines joined by the separator).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "forecast/mos.h"
+
+namespace {
+
+constexpr const char* kUsage = "guidance FILE|-";
+
+int RunGuidance(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: skyticker-cli %s\n", kUsage);
+    std::printf("Loads the bulletin text of FILE (or standard input for -) into the guidance\n"
+                "reader when it is not empty and prints whether a bulletin is held and its\n"
+                "next high and low.\n");
+    return 0;
+  }
+  if (args.size() != 1) return cli::UsageError("guidance", "guidance: expected one FILE or -");
+
+  std::string text;
+  if (args[0] == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+      std::cerr << "skyticker-cli: guidance: cannot read " << args[0] << '\n';
+      return 1;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  MosGuidance mos;
+  // As the main window does: an empty delivery leaves the reader as it was.
+  if (!text.empty()) MOS_Load(mos, text);
+
+  std::string out = "{";
+  cli::json::AppendKey(out, "available", true);
+  out += mos.MosAvailable != 0 ? "true" : "false";
+  cli::json::AppendKey(out, "high");
+  cli::json::AppendString(out, MOS_High(mos));
+  cli::json::AppendKey(out, "low");
+  cli::json::AppendString(out, MOS_Low(mos));
+  out += "}\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+cli::CommandRegistration reg("guidance", kUsage, RunGuidance);
+
+}  // namespace

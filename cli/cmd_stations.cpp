@@ -1,0 +1,92 @@
+// skyticker-cli stations near X Y | stations select ID: the station chooser's map
+// search and selection over the station files in the current directory.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "stations/stations.h"
+
+namespace {
+
+constexpr const char* kUsage = "stations near X Y | stations select ID";
+
+bool ParseCoordinate(const std::string& text, double& out) {
+  const char* first = text.data();
+  if (!text.empty() && text[0] == '+') ++first;
+  const auto res = std::from_chars(first, text.data() + text.size(), out);
+  return res.ec == std::errc() && res.ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+int Near(const std::string& xText, const std::string& yText) {
+  double x = 0, y = 0;
+  if (!ParseCoordinate(xText, x) || !ParseCoordinate(yText, y))
+    return cli::UsageError("stations", "stations near: X and Y must be numbers");
+  const MapSearchResult r = MapSearch(x, y, ".");
+  if (r.error) {
+    std::cerr << "skyticker-cli: " << *r.error << '\n';
+    return 1;
+  }
+  std::string out;
+  for (const std::string& e : r.entries) out += e + '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int Select(const std::string& id) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(kReportingStationsFile, ec)) {
+    std::cerr << "skyticker-cli: " << kReportingStationsFile << " not found in "
+              << std::filesystem::current_path(ec).string() << '\n';
+    return 1;
+  }
+  Settings s;
+  s.StationId = id;
+  // The guidance lookup sets the position only when it finds the station.
+  s.Latitude = std::numeric_limits<double>::quiet_NaN();
+  s.MosStationId = FindMosStation(s);
+  s.RadarSiteId = FindRadarSite(s);
+  if (std::isnan(s.Latitude)) {
+    std::cerr << "skyticker-cli: station " << id << " is not in " << kReportingStationsFile << '\n';
+    return 1;
+  }
+  std::string out = "{";
+  cli::json::AppendKey(out, "StationId", true);
+  cli::json::AppendString(out, s.StationId);
+  cli::json::AppendKey(out, "MosStationId");
+  cli::json::AppendString(out, s.MosStationId);
+  cli::json::AppendKey(out, "RadarSiteId");
+  cli::json::AppendString(out, s.RadarSiteId);
+  cli::json::AppendKey(out, "Latitude");
+  cli::json::AppendDouble(out, s.Latitude);
+  cli::json::AppendKey(out, "Longitude");
+  cli::json::AppendDouble(out, s.Longitude);
+  out += "}\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int RunStations(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: skyticker-cli %s\n", kUsage);
+    std::printf("near: lists the stations the chooser shows for a press at map coordinates\n"
+                "X (0..500) and Y (0..300), one entry per line.\n"
+                "select: the guidance station, radar site and position chosen for station ID.\n"
+                "Both read repstn.dat, mos-out.stn and radar-out.stn in the current directory.\n");
+    return 0;
+  }
+  if (args.size() == 3 && args[0] == "near") return Near(args[1], args[2]);
+  if (args.size() == 2 && args[0] == "select") return Select(args[1]);
+  return cli::UsageError("stations", "stations: expected 'near X Y' or 'select ID'");
+}
+
+cli::CommandRegistration reg("stations", kUsage, RunStations);
+
+}  // namespace

@@ -1,0 +1,139 @@
+// `skyticker-cli guidance`, `sun` and `stations` run from outside, as a script would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the program in folder `cwd`; stdin from `input` when given.
+CliResult Cli(const std::string& cwd, const std::vector<std::string>& args,
+        const std::string& input = "/dev/null") {
+  std::string command = "cd " + Quote(cwd) + " && " + Quote(SKY_CLI);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " <" + Quote(input) + " 2>/dev/null";
+  CliResult run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class CoreCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp_ = fs::temp_directory_path() / ("sky-cli-core-" + std::to_string(::getpid()));
+    fs::create_directories(tmp_);
+  }
+  void TearDown() override { fs::remove_all(tmp_); }
+
+  // The 12 UTC fixture bulletin joined as the downloader delivers it.
+  std::string JoinedBulletinFile() {
+    std::ifstream in(std::string(SKY_FIXTURES) + "/mav-kbis-12z.txt", std::ios::binary);
+    std::string block{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string joined;
+    std::size_t start = 0;
+    while (start < block.size()) {
+      std::size_t lf = block.find('\n', start);
+      if (lf == std::string::npos) lf = block.size();
+      std::string line = block.substr(start, lf - start);
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+      for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (!joined.empty()) joined += '\xFF';
+      joined += line;
+      start = lf + 1;
+    }
+    const std::string path = (tmp_ / "bulletin.txt").string();
+    std::ofstream(path, std::ios::binary) << joined;
+    return path;
+  }
+
+  fs::path tmp_;
+};
+
+TEST_F(CoreCommands, GuidanceFromAFileOrStandardInput) {
+  const std::string bulletin = JoinedBulletinFile();
+  CliResult r = Cli(tmp_, {"guidance", bulletin});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "{\"available\":true,\"high\":\"85\",\"low\":\"57\"}\n");
+  r = Cli(tmp_, {"guidance", "-"}, bulletin);
+  EXPECT_EQ(r.out, "{\"available\":true,\"high\":\"85\",\"low\":\"57\"}\n");
+
+  const std::string page = (tmp_ / "page.txt").string();
+  std::ofstream(page) << "<HTML>NO GUIDANCE</HTML>";
+  for (const std::string& input : {page, std::string("/dev/null")}) {
+    r = Cli(tmp_, {"guidance", input});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "{\"available\":false,\"high\":\"Missing\",\"low\":\"Missing\"}\n");
+  }
+  EXPECT_EQ(Cli(tmp_, {"guidance", (tmp_ / "absent").string()}).exitCode, 1);
+  EXPECT_EQ(Cli(tmp_, {"guidance"}).exitCode, 2);
+}
+
+TEST_F(CoreCommands, SunAnswersTrueOrFalse) {
+  EXPECT_EQ(Cli(tmp_, {"sun", "8", "21", "17", "56", "46.8", "-100.8"}).out, "true\n");
+  EXPECT_EQ(Cli(tmp_, {"sun", "8", "21", "3", "0", "46.8", "-100.8"}).out, "false\n");
+  EXPECT_EQ(Cli(tmp_, {"sun", "12", "21", "12", "0", "-90", "0"}).out, "true\n");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"sun", "8", "21", "17", "56", "46,8", "-100.8"},
+        std::vector<std::string>{"sun", "8", "21", "17", "x", "46.8", "-100.8"},
+        std::vector<std::string>{"sun", "8", "21", "17", "56", "46.8"},
+        std::vector<std::string>{"sun", "99999", "21", "17", "56", "46.8", "-100.8"}}) {
+    const CliResult r = Cli(tmp_, bad);
+    EXPECT_EQ(r.exitCode, 2) << bad[5];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CoreCommands, StationsSelectAndNear) {
+  const std::string shipped = std::string(SKY_SOURCE_DIR) + "/data";
+  CliResult r = Cli(shipped, {"stations", "select", "KBIS"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "{\"StationId\":\"KBIS\",\"MosStationId\":\"KBIS\",\"RadarSiteId\":\"kbis\","
+            "\"Latitude\":46.78,\"Longitude\":-100.75}\n");
+  r = Cli(shipped, {"stations", "select", "EGLL"});
+  EXPECT_EQ(r.out,
+            "{\"StationId\":\"EGLL\",\"MosStationId\":\"++++\",\"RadarSiteId\":\"++++\","
+            "\"Latitude\":51.48,\"Longitude\":-0.45}\n");
+  EXPECT_EQ(Cli(shipped, {"stations", "select", "kbis"}).exitCode, 1);  // not in the file
+
+  const std::string fixture = std::string(SKY_FIXTURES) + "/stations";
+  r = Cli(fixture, {"stations", "near", "109", "83.5"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "CYWG - Winnipeg, Man., Canada\nKMOT - Minot\nKBIS - Bismarck\nKJMS - Jamestown\n"
+            "KDIK - Dickinson\nKFAR - Fargo, ND\nEGLL - London / Heathrow\nNZSP - South Pole\n");
+
+  // No station files in the folder.
+  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109", "83.5"}).exitCode, 1);
+  EXPECT_EQ(Cli(tmp_, {"stations", "select", "KBIS"}).exitCode, 1);
+  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109"}).exitCode, 2);
+}
+
+}  // namespace
