@@ -98,10 +98,9 @@ bool Shell_NotifyIcon(int request, const TrayRecord& record) {
   return NotifyArea::Instance().request(request, record);
 }
 
-bool ReportNoTrayOnce(QWidget* parent) {
-  static bool reported = false;
-  if (reported) return false;
-  reported = true;
+bool NoTrayReport::report(QWidget* parent) {
+  if (reported_) return false;
+  reported_ = true;
   ShowNoTrayMessage(parent);
   return true;
 }

@@ -89,6 +89,14 @@ class NotifyArea : public QObject {
 // Returns whether the request succeeded.
 bool Shell_NotifyIcon(int request, const TrayRecord& record);
 
-// Shows the no-tray message the first time it is called in this process and
-// returns true then; later calls show nothing and return false.
-bool ReportNoTrayOnce(QWidget* parent = nullptr);
+// Tells the user once that there is no tray to hide in.  The main window keeps
+// one: report() shows the no-tray message the first time and returns true then;
+// later calls show nothing and return false.
+class NoTrayReport {
+ public:
+  bool report(QWidget* parent = nullptr);
+  bool reported() const { return reported_; }
+
+ private:
+  bool reported_ = false;
+};

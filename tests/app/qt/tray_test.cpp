@@ -139,10 +139,13 @@ TEST_F(NotifyAreaTest, MouseEventsArriveAsEventNumbers) {
   }
 }
 
-TEST(ReportNoTrayOnce, TellsTheUserOnlyOnce) {
+TEST(NoTrayReport, TellsTheUserOnlyOnce) {
   AnswerBoxes answer;
-  EXPECT_TRUE(ReportNoTrayOnce());
-  EXPECT_FALSE(ReportNoTrayOnce());
+  NoTrayReport noTray;
+  EXPECT_FALSE(noTray.reported());
+  EXPECT_TRUE(noTray.report());
+  EXPECT_TRUE(noTray.reported());
+  EXPECT_FALSE(noTray.report());
   ASSERT_EQ(answer.seen.size(), 1u);
   EXPECT_EQ(answer.seen[0].title, "System Tray");
 }
