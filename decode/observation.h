@@ -31,4 +31,40 @@ ObservationRecord MTR_Decode(std::string_view report);
 namespace wx {
 constexpr uint32_t kMarker = 0x80000000u;
 constexpr uint32_t kTornado = 0x40000000u;
+// Intensity in bits 0 and 1.
+constexpr uint32_t kIntensityMask = 0x3u;
+constexpr uint32_t kLight = 1u;
+constexpr uint32_t kModerate = 2u;
+constexpr uint32_t kHeavy = 3u;
+// Phenomenon bits (without the marker).
+constexpr uint32_t kLowDrifting = 1u << 2;   // DR
+constexpr uint32_t kBlowing = 1u << 3;       // BL
+constexpr uint32_t kShowers = 1u << 4;       // SH
+constexpr uint32_t kThunderstorm = 1u << 5;  // TS
+constexpr uint32_t kFreezing = 1u << 6;      // FZ
+constexpr uint32_t kDrizzle = 1u << 7;       // DZ
+constexpr uint32_t kRain = 1u << 8;          // RA
+constexpr uint32_t kSnow = 1u << 9;          // SN
+constexpr uint32_t kSnowGrains = 1u << 10;   // SG
+constexpr uint32_t kIceCrystals = 1u << 11;  // IC
+constexpr uint32_t kIcePellets = 1u << 12;   // PE, PL
+constexpr uint32_t kHail = 1u << 13;         // GR
+constexpr uint32_t kSmallHail = 1u << 14;    // GS
+constexpr uint32_t kMist = 1u << 15;         // BR
+constexpr uint32_t kFog = 1u << 16;          // FG
+constexpr uint32_t kSmoke = 1u << 17;        // FU
+constexpr uint32_t kDust = 1u << 18;         // DU
+constexpr uint32_t kSand = 1u << 19;         // SA
+constexpr uint32_t kHaze = 1u << 20;         // HZ
+constexpr uint32_t kDustWhirls = 1u << 21;   // PO
+constexpr uint32_t kSqualls = 1u << 22;      // SQ
+constexpr uint32_t kFunnelCloud = 1u << 23;  // FC
+constexpr uint32_t kDuststorm = 1u << 24;    // DS, SS
+
+// A phenomenon counts only together with the marker: (flags AND value) = value,
+// where value is the marker plus the phenomenon bit.
+constexpr bool Has(int32_t flags, uint32_t bit) {
+  const uint32_t value = kMarker | bit;
+  return (static_cast<uint32_t>(flags) & value) == value;
+}
 }  // namespace wx

@@ -27,3 +27,7 @@ double LeadingNumber(std::string_view text);
 // Nearest integer, halves to the even neighbour, saturated to the target type.
 int16_t RoundToInt16(double v);
 int32_t RoundToInt32(double v);
+
+// Nearest single-precision value; beyond the single range, the largest finite one
+// of the same sign (so an absurd exponent in a report never yields infinity).
+float RoundToSingle(double v);
