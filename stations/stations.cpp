@@ -1,11 +1,11 @@
 #include "stations/stations.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -30,7 +30,9 @@ FileState ReadWholeFile(const std::string& folder, const char* name, std::string
   if (!fs::is_regular_file(st)) return FileState::Unreadable;
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileState::Unreadable;
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  content.clear();
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) content.append(buf, static_cast<std::size_t>(in.gcount()));
   return in.bad() ? FileState::Unreadable : FileState::Ok;
 }
 
@@ -45,7 +47,7 @@ class FieldReader {
 
   // false at the end of the text.  `quoted` tells a text from a number; `bad` is set for
   // a quote that is never closed on its line.  `start` is where the field begins.
-  bool Next(std::string& field, bool& quoted, bool& bad, std::size_t& start) {
+  bool Next(std::string_view& field, bool& quoted, bool& bad, std::size_t& start) {
     quoted = false;
     bad = false;
     while (pos_ < s_.size() && (IsBlank(s_[pos_]) || IsLineEnd(s_[pos_]))) ++pos_;
@@ -60,7 +62,7 @@ class FieldReader {
         pos_ = close;
         return true;
       }
-      field.assign(s_.substr(pos_ + 1, close - pos_ - 1));
+      field = s_.substr(pos_ + 1, close - pos_ - 1);
       pos_ = close + 1;
       while (pos_ < s_.size() && s_[pos_] != ',' && !IsLineEnd(s_[pos_])) ++pos_;
     } else {
@@ -68,7 +70,7 @@ class FieldReader {
       while (pos_ < s_.size() && s_[pos_] != ',' && !IsLineEnd(s_[pos_])) ++pos_;
       std::size_t end = pos_;
       while (end > begin && IsBlank(s_[end - 1])) --end;
-      field.assign(s_.substr(begin, end - begin));
+      field = s_.substr(begin, end - begin);
     }
     if (pos_ < s_.size() && s_[pos_] == ',') ++pos_;
     return true;
@@ -88,7 +90,7 @@ class FieldReader {
 
 // Decimal number: optional sign, digits with an optional fraction, optional exponent.
 template <typename T>
-bool ParseNumber(const std::string& t, T& out) {
+bool ParseNumber(std::string_view t, T& out) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
   const std::size_t bodyStart = (!t.empty() && t[0] == '+') ? 1 : 0;
@@ -114,20 +116,21 @@ bool ParseNumber(const std::string& t, T& out) {
   return true;
 }
 
+// Views into the file's text, which outlives them.
 struct ReportingStation {
-  std::string id;
+  std::string_view id;
   int32_t lat = 0;  // hundredths of a degree, north positive
   int32_t lon = 0;  // hundredths of a degree, east positive
-  std::string name;
+  std::string_view name;
 };
 
 struct Site {
-  std::string id;
+  std::string_view id;
   int32_t lat = 0;  // converted: hundredths, east positive
   int32_t lon = 0;
 };
 
-bool ParseHundredths(const std::string& t, int32_t& out) {
+bool ParseHundredths(std::string_view t, int32_t& out) {
   double v = 0;
   if (!ParseNumber(t, v) || std::fabs(v) > 2147483647.0) return false;
   out = RoundToInt32(v);
@@ -138,7 +141,7 @@ bool ParseHundredths(const std::string& t, int32_t& out) {
 // quoted, which helps the reader find its footing again after a record that lacks a
 // field.  False at the end of the file (a truncated last record is dropped).
 bool NextReportingStation(FieldReader& r, ReportingStation& st) {
-  std::string f[4];
+  std::string_view f[4];
   bool quoted = false, bad = false;
   std::size_t start = 0, recordStart = 0;
   for (;;) {
@@ -151,8 +154,8 @@ bool NextReportingStation(FieldReader& r, ReportingStation& st) {
       if (got == 2 && (quoted || !ParseHundredths(f[2], st.lon))) break;
     }
     if (got == 4) {
-      st.id = std::move(f[0]);
-      st.name = std::move(f[3]);
+      st.id = f[0];
+      st.name = f[3];
       return true;
     }
     r.SkipPastLineOf(recordStart);
@@ -162,7 +165,7 @@ bool NextReportingStation(FieldReader& r, ReportingStation& st) {
 // Next well-formed record of a guidance or radar file, position converted to east
 // positive hundredths (nearest, halves to even).
 bool NextSite(FieldReader& r, Site& site) {
-  std::string f[5];
+  std::string_view f[5];
   bool quoted = false, bad = false;
   std::size_t start = 0, recordStart = 0;
   for (;;) {
@@ -176,7 +179,7 @@ bool NextSite(FieldReader& r, Site& site) {
       if (got == 4 && (quoted || !ParseNumber(f[4], lonWest))) break;
     }
     if (got == 5) {
-      site.id = std::move(f[1]);
+      site.id = f[1];
       site.lat = RoundToInt32(static_cast<double>(lat) * 100);
       site.lon = RoundToInt32(static_cast<double>(lonWest) * -100);
       return true;
@@ -185,15 +188,21 @@ bool NextSite(FieldReader& r, Site& site) {
   }
 }
 
+struct StationPosition {
+  std::string id;
+  int32_t lat = 0;
+  int32_t lon = 0;
+};
+
 // The station's record in repstn.dat (first exact, case-sensitive identifier match).
-std::optional<ReportingStation> FindReportingStation(const std::string& stationId,
-                                                     const std::string& folder) {
+std::optional<StationPosition> FindReportingStation(const std::string& stationId,
+                                                    const std::string& folder) {
   std::string content;
   if (ReadWholeFile(folder, kReportingStationsFile, content) != FileState::Ok) return std::nullopt;
   FieldReader r(content);
   ReportingStation st;
   while (NextReportingStation(r, st)) {
-    if (st.id == stationId) return st;
+    if (st.id == stationId) return StationPosition{std::string(st.id), st.lat, st.lon};
   }
   return std::nullopt;
 }
@@ -201,7 +210,7 @@ std::optional<ReportingStation> FindReportingStation(const std::string& stationI
 // Identifier match first; otherwise the nearest site inside the square of half-width
 // w around the station, compared with the best so far starting from (0, 0); ties keep
 // the earlier record.
-std::string NearestSite(const ReportingStation& st, const char* fileName, int64_t w,
+std::string NearestSite(const StationPosition& st, const char* fileName, int64_t w,
                         const std::string& folder) {
   std::string result = kNoSite;
   std::string content;
@@ -212,13 +221,13 @@ std::string NearestSite(const ReportingStation& st, const char* fileName, int64_
   FieldReader r(content);
   Site site;
   while (NextSite(r, site)) {
-    if (site.id == st.id) return site.id;
+    if (site.id == st.id) return std::string(site.id);
     const int64_t dLat = sLat - site.lat, dLon = sLon - site.lon;
     if (dLat >= w || dLat <= -w || dLon >= w || dLon <= -w) continue;
     const int64_t candidate = dLat * dLat + dLon * dLon;
     const int64_t best = (sLat - bLat) * (sLat - bLat) + (sLon - bLon) * (sLon - bLon);
     if (candidate < best) {
-      result = site.id;
+      result.assign(site.id);
       bLat = site.lat;
       bLon = site.lon;
     }
@@ -256,8 +265,8 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
   const double cLon = std::floor((x - 250) / 0.014 + 0.5);
 
   // The file is read once per search; the square grows over the records in memory.
-  std::vector<ReportingStation> stations;
-  std::vector<double> reach;  // larger of the latitude and longitude distance
+  std::vector<ReportingStation> stations;  // views into `content`
+  std::vector<double> reach;               // larger of the latitude and longitude distance
   {
     FieldReader r(content);
     ReportingStation st;
@@ -265,33 +274,42 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
       const double dLat = std::fabs(st.lat - cLat);
       const double dLon = std::fabs(st.lon - cLon);
       // A NaN press matches nothing.
-      reach.push_back((std::isnan(dLat) || std::isnan(dLon)) ? std::numeric_limits<double>::infinity()
-                                                             : (dLat > dLon ? dLat : dLon));
-      stations.push_back(std::move(st));
+      reach.push_back((std::isnan(dLat) || std::isnan(dLon))
+                          ? std::numeric_limits<double>::infinity()
+                          : (dLat > dLon ? dLat : dLon));
+      stations.push_back(st);
     }
   }
 
-  // Half-width W grows by half a degree per pass until the square holds 15 stations.
-  // Once W passes 360 degrees the square covers every position, so growing stops there
-  // and the list shows what was found (a short or damaged file).
-  constexpr int kWanted = 15;
-  constexpr int kStep = 50;
-  constexpr int kLastWidth = 36000;
-  int w = kStep;
-  for (;;) {
-    int count = 0;
-    for (double d : reach) count += d < w ? 1 : 0;
-    if (count >= kWanted || w > kLastWidth) break;
-    w += kStep;
+  // The half-width W starts at half a degree and grows by half a degree until the
+  // square holds fifteen stations.  That is the first multiple of 50 above the
+  // fifteenth smallest reach, found here in one pass instead of one pass per step.
+  // Once W passes 360 degrees (36050) the square covers every position, so growing
+  // stops there and the list shows what was found (a short or damaged file).
+  constexpr std::size_t kWanted = 15;
+  constexpr double kStep = 50;
+  constexpr double kLastWidth = 36050;
+  double w = kLastWidth;
+  if (reach.size() >= kWanted) {
+    std::vector<double> sorted = reach;
+    std::nth_element(sorted.begin(), sorted.begin() + (kWanted - 1), sorted.end());
+    const double fifteenth = sorted[kWanted - 1];
+    if (fifteenth < kLastWidth) w = std::min((std::floor(fifteenth / kStep) + 1) * kStep, kLastWidth);
   }
+
   for (std::size_t i = 0; i < stations.size(); ++i) {
-    if (reach[i] < w) result.entries.push_back(stations[i].id + " - " + stations[i].name);
+    if (reach[i] < w) {
+      std::string entry;
+      entry.reserve(stations[i].id.size() + 3 + stations[i].name.size());
+      entry.append(stations[i].id).append(" - ").append(stations[i].name);
+      result.entries.push_back(std::move(entry));
+    }
   }
   return result;
 }
 
 std::string FindMosStation(Settings& settings, const std::string& folder) {
-  const std::optional<ReportingStation> st = FindReportingStation(settings.StationId, folder);
+  const std::optional<StationPosition> st = FindReportingStation(settings.StationId, folder);
   if (!st) return kNoSite;
   settings.Latitude = st->lat / 100.0;
   settings.Longitude = st->lon / 100.0;
@@ -299,7 +317,7 @@ std::string FindMosStation(Settings& settings, const std::string& folder) {
 }
 
 std::string FindRadarSite(const Settings& settings, const std::string& folder) {
-  const std::optional<ReportingStation> st = FindReportingStation(settings.StationId, folder);
+  const std::optional<StationPosition> st = FindReportingStation(settings.StationId, folder);
   if (!st) return kNoSite;
   return NearestSite(*st, kRadarSitesFile, 500, folder);
 }

@@ -196,6 +196,13 @@ TEST(MapSearch, SquareGrowsByHalfADegreeUntilFifteen) {
   ASSERT_EQ(r.entries.size(), 16u);
   EXPECT_EQ(r.entries.front(), "B149 - B149");  // file order, not distance order
   EXPECT_EQ(r.entries.back(), "A120 - A120");
+
+  // The fifteenth exactly on a step: at W = 100 it is still outside, so W = 150.
+  StationFolder onStep;
+  onStep.Write(kReportingStationsFile, Fifteen("M00", 0, 0, 14) + Station("E100", 0, -100) +
+                                           Station("F149", -149, -149) +
+                                           Station("G150", 0, 150));
+  EXPECT_EQ(MapSearch(250, 149, onStep.path()).entries.size(), 16u);
 }
 
 TEST(MapSearch, FifteenWithinHalfADegreeAreExactlyTheList) {
