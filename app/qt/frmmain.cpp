@@ -1,0 +1,687 @@
+#include "app/qt/frmmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTime>
+#include <QUrl>
+#include <QWindowStateChangeEvent>
+#include <exception>
+
+#include "app/endpoints.h"
+#include "app/links.h"
+#include "app/qt/messages.h"
+#include "app/qt/open_link.h"
+#include "app/settings.h"
+#include "display/qt/design_font.h"
+#include "display/qt/picture_box.h"
+#include "display/qt/wind_painter.h"
+#include "forecast/mos.h"
+#include "net/qt/ucdl.h"
+#include "net/qt/ucgetnisttime.h"
+#include "radar/qt/frmradar.h"
+#include "stations/qt/frmlocate.h"
+
+namespace {
+
+constexpr int kClientWidth = 441;
+constexpr int kClientHeight = 209;
+const char* const kGetting = "Getting...";
+const char* const kSkyDesignTip = "Current sky condition, amount of cloudiness";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Menu captions show report text literally: a "&" must not become an access letter.
+QString LiteralMenuText(const std::string& text) {
+  return Q(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString UnescapeMenuText(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(x, y, w, h);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QLabel* CaptionLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
+                     const char* caption, QColor colour) {
+  QLabel* label = MakeLabel(parent, name, x, y, w, h);
+  label->setText(QLatin1String(caption));
+  label->setFont(ComicFont(9));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  label->setPalette(pal);
+  return label;
+}
+
+QLabel* ValueLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
+                   const char* tooltip) {
+  QLabel* label = MakeLabel(parent, name, x, y, w, h);
+  label->setText(QLatin1String(kGetting));
+  label->setToolTip(QLatin1String(tooltip));
+  label->setFont(ComicFont(12));
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setLineWidth(1);
+  label->setAutoFillBackground(true);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(pal);
+  return label;
+}
+
+PictureBox* MakePicture(QWidget* parent, const char* name, int x, int y, int w, int h,
+                        const char* tooltip) {
+  auto* box = new PictureBox(parent, 2);
+  box->setObjectName(QLatin1String(name));
+  box->setGeometry(x, y, w, h);
+  box->setToolTip(QLatin1String(tooltip));
+  return box;
+}
+
+QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
+                  const QKeySequence& shortcut = QKeySequence()) {
+  QAction* action = menu->addAction(QLatin1String(caption));
+  action->setObjectName(QLatin1String(name));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+}  // namespace
+
+frmMain::frmMain(MainContext context, QWidget* parent)
+    : QMainWindow(parent), context_(std::move(context)), hooks_(context_.hooks) {
+  InstallDesignFontSubstitutions();
+  setObjectName(QStringLiteral("frmMain"));
+  // Fixed single border, no minimise or maximise box, a taskbar button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowTitle(QStringLiteral("SkyTicker - Sky Ticker"));
+  windFont_ = ComicFont(8.25);
+  windArea_ = QPixmap(kWindAreaSize, kWindAreaSize);
+  stateFile_ = qEnvironmentVariable("SKYTICKER_STATE_FILE");
+
+  BuildControls();
+  BuildMenus();
+  ApplyDefaultHooks();
+
+  connect(&context_.dl, &ucDL::GotObsData, this, &frmMain::GotObsData);
+  connect(&context_.dl, &ucDL::GotGFSData, this, &frmMain::GotGFSData);
+
+  tmrGetObs.setInterval(60000);
+  tmrForecast.setInterval(1500);
+  tmr5Sec.setInterval(5000);
+  connect(&tmrGetObs, &QTimer::timeout, this, &frmMain::OnTmrGetObs);
+  connect(&tmrForecast, &QTimer::timeout, this, &frmMain::OnTmrForecast);
+  connect(&tmr5Sec, &QTimer::timeout, this, &frmMain::OnTmr5Sec);
+  tmrGetObs.start();
+}
+
+frmMain::~frmMain() {
+  if (hooks_.removeTrayIcon) hooks_.removeTrayIcon();
+  delete radar_.data();
+}
+
+void frmMain::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+
+  lblTemp = CaptionLabel(client, "lblTemp", 8, 8, 89, 25, "Temp. (F)", QColor(192, 0, 0));
+  lblTempOut = ValueLabel(client, "lblTempOut", 8, 32, 89, 25, "Current temperature");
+  lblDP = CaptionLabel(client, "lblDP", 104, 8, 89, 25, "Dew Point (F)", QColor(0, 192, 0));
+  lblDPOut = ValueLabel(client, "lblDPOut", 104, 32, 89, 25, "Current dew point");
+  lblVis = CaptionLabel(client, "lblVis", 200, 8, 89, 25, "Visibility (sm)", QColor(128, 128, 0));
+  lblVisOut = ValueLabel(client, "lblVisOut", 200, 32, 89, 25, "Current visibility, in miles");
+  lblSky = CaptionLabel(client, "lblSky", 8, 64, 89, 25, "Sky Cond.", QColor(0, 192, 192));
+  picSkyOut = MakePicture(client, "picSkyOut", 8, 88, 89, 81, kSkyDesignTip);
+  lblWx = CaptionLabel(client, "lblWx", 104, 64, 89, 25, "Weather", QColor(0, 0, 192));
+  picWxOut = MakePicture(client, "picWxOut", 104, 88, 89, 81, "Current weather");
+  lblPress = CaptionLabel(client, "lblPress", 200, 64, 89, 25, "Pressure (in)", QColor(192, 0, 192));
+  lblPressOut = ValueLabel(client, "lblPressOut", 200, 88, 89, 25,
+                           "Current station pressure, in inches of Mercury");
+  lblCig = CaptionLabel(client, "lblCig", 200, 120, 89, 25, "Ceiling (ft)", QColor(0, 128, 128));
+  lblCigOut = ValueLabel(client, "lblCigOut", 200, 144, 89, 25,
+                         "Significant cloud layer height. Fair means no significant cloud layer");
+  lblWind = CaptionLabel(client, "lblWind", 296, 8, 137, 25, "Wind Information", QColor(0, 0, 0));
+  PicWindOut = MakePicture(client, "PicWindOut", 296, 32, 137, 137,
+                           "Current wind information. Arrow points in the direction the wind is going");
+  lblFcstHi = CaptionLabel(client, "lblFcstHi", 8, 176, 81, 25, "Fcst. High", QColor(192, 64, 0));
+  lblFcstHighOut = ValueLabel(client, "lblFcstHighOut", 96, 176, 81, 25,
+                              "The next high temperature, at least 12 hours into the future");
+  lblFcstLow = CaptionLabel(client, "lblFcstLow", 192, 176, 81, 25, "Fcst. Low", QColor(192, 64, 0));
+  lblFcstLowOut = ValueLabel(client, "lblFcstLowOut", 280, 176, 81, 25,
+                             "The next low temperature, at least 12 hours into the future");
+
+  cmdRadar = new QPushButton(QStringLiteral("&Radar..."), client);
+  cmdRadar->setObjectName(QStringLiteral("cmdRadar"));
+  cmdRadar->setGeometry(368, 176, 65, 25);
+  cmdRadar->setToolTip(QStringLiteral("Shows current radar closest to station"));
+  connect(cmdRadar, &QPushButton::clicked, this, &frmMain::OnRadar);
+}
+
+void frmMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+
+  mnuFile = bar->addMenu(QStringLiteral("&File"));
+  mnuFile->setObjectName(QStringLiteral("mnuFile"));
+  mnuFile_SysTray = MenuItem(mnuFile, "mnuFile_SysTray", "To &System Tray", QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuFile->addSeparator();
+  mnuFile_Exit = MenuItem(mnuFile, "mnuFile_Exit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
+
+  mnuTools = bar->addMenu(QStringLiteral("&Tools"));
+  mnuTools->setObjectName(QStringLiteral("mnuTools"));
+  mnuTools_Location = MenuItem(mnuTools, "mnuTools_Location", "&Choose Location..", QKeySequence(Qt::CTRL | Qt::Key_C));
+  mnuToolsUpdate = MenuItem(mnuTools, "mnuToolsUpdate", "&Update Now", QKeySequence(Qt::CTRL | Qt::Key_U));
+  mnuTools->addSeparator();
+  mnuToolsTray = MenuItem(mnuTools, "mnuToolsTray", "To Tray on Open");
+  mnuToolsTray->setCheckable(true);
+  mnuTools->addSeparator();
+  mnuTools_English = MenuItem(mnuTools, "mnuTools_English", "Go &English", QKeySequence(Qt::CTRL | Qt::Key_E));
+  mnuTools_Metric = MenuItem(mnuTools, "mnuTools_Metric", "Go &Metric", QKeySequence(Qt::CTRL | Qt::Key_M));
+
+  mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+  mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+  mnuHelp_ShowHelp = MenuItem(mnuHelp, "mnuHelp_ShowHelp", "Show Help...", QKeySequence(Qt::Key_F1));
+  mnuHelpWeb = MenuItem(mnuHelp, "mnuHelpWeb", "&Web Support...", QKeySequence(Qt::CTRL | Qt::Key_W));
+  mnuHelp_SkyTickerWeb = MenuItem(mnuHelp, "mnuHelp_SkyTickerWeb", "Sky Ticker Website...");
+  mnuHelp->addSeparator();
+  mnuHelp_About = MenuItem(mnuHelp, "mnuHelp_About", "&About...");
+  mnuHelp_ShowOpening = MenuItem(mnuHelp, "mnuHelp_ShowOpening", "Show &Opening Screen...", QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuHelp_ChartNook = MenuItem(mnuHelp, "mnuHelp_ChartNook", "Chart Nook Website...");
+  mnuHelpDonate = MenuItem(mnuHelp, "mnuHelpDonate", "Make a PayPal &Donation...");
+
+  mnuValid = bar->addMenu(QStringLiteral("Valid"));
+  mnuValid->setObjectName(QStringLiteral("mnuValid"));
+  mnuValidOb = MenuItem(mnuValid, "mnuValidOb", "Observation");
+
+  mnuTime = bar->addMenu(QStringLiteral("Currently:"));
+  mnuTime->setObjectName(QStringLiteral("mnuTime"));
+  mnuTimeForce = MenuItem(mnuTime, "mnuTimeForce", "&Force Update", QKeySequence(Qt::CTRL | Qt::Key_F5));
+
+  connect(mnuFile_SysTray, &QAction::triggered, this, &frmMain::OnSysTray);
+  connect(mnuFile_Exit, &QAction::triggered, this, &frmMain::OnExit);
+  connect(mnuTools_Location, &QAction::triggered, this, &frmMain::OnChooseLocation);
+  connect(mnuToolsUpdate, &QAction::triggered, this, &frmMain::OnUpdateNow);
+  connect(mnuToolsTray, &QAction::triggered, this, &frmMain::OnTrayOnOpen);
+  connect(mnuTools_English, &QAction::triggered, this, &frmMain::OnGoEnglish);
+  connect(mnuTools_Metric, &QAction::triggered, this, &frmMain::OnGoMetric);
+  connect(mnuHelp_ShowHelp, &QAction::triggered, this, &frmMain::OnShowHelp);
+  connect(mnuHelpWeb, &QAction::triggered, this, &frmMain::OnWebSupport);
+  connect(mnuHelp_SkyTickerWeb, &QAction::triggered, this, &frmMain::OnSkyTickerWeb);
+  connect(mnuHelp_About, &QAction::triggered, this, &frmMain::OnAbout);
+  connect(mnuHelp_ShowOpening, &QAction::triggered, this, &frmMain::OnShowOpening);
+  connect(mnuHelp_ChartNook, &QAction::triggered, this, &frmMain::OnChartNook);
+  connect(mnuHelpDonate, &QAction::triggered, this, &frmMain::OnDonate);
+  connect(mnuValidOb, &QAction::triggered, this, &frmMain::OnObservation);
+  connect(mnuTimeForce, &QAction::triggered, this, &frmMain::OnForceUpdate);
+}
+
+void frmMain::SetHooks(const ShellHooks& hooks) {
+  hooks_ = hooks;
+  ApplyDefaultHooks();
+}
+
+void frmMain::ApplyDefaultHooks() {
+  if (!hooks_.showSplash) hooks_.showSplash = [] {};
+  if (!hooks_.refuseSecondInstance) hooks_.refuseSecondInstance = [] { return false; };
+  if (!hooks_.showOpening) hooks_.showOpening = [] {};
+  if (!hooks_.showChooser)
+    hooks_.showChooser = [this](bool) {
+      frmLocate chooser(context_.settings, this, context_.folder);
+      chooser.exec();
+    };
+  if (!hooks_.fillTrayRecord) hooks_.fillTrayRecord = [] {};
+  if (!hooks_.minimiseHandling) hooks_.minimiseHandling = [this] { hide(); };
+  if (!hooks_.hideToTray) hooks_.hideToTray = [this] { hide(); };
+  if (!hooks_.removeTrayIcon) hooks_.removeTrayIcon = [] {};
+  if (!hooks_.updateTray) hooks_.updateTray = [](const PanelModel&) {};
+  if (!hooks_.openLink)
+    hooks_.openLink = [this](const std::string& link) { OpenLink(link, this); };
+  if (!hooks_.showAbout) hooks_.showAbout = [] {};
+  if (!hooks_.messageBox)
+    hooks_.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+      ShowMessage(icon, title, text, isVisible() ? this : nullptr);
+    };
+  if (!hooks_.createRadar)
+    hooks_.createRadar = [this](QWidget* parent) -> QWidget* {
+      auto* radar = new frmRadar(context_.settings, context_.endpoints, context_.reader,
+                                 context_.clock, parent);
+      radar->setWindowFlag(Qt::Window, true);
+      return radar;
+    };
+  if (!hooks_.endProcess) hooks_.endProcess = [] { QCoreApplication::exit(0); };
+}
+
+void frmMain::TellUser(QMessageBox::Icon icon, const QString& title, const QString& text) {
+  hooks_.messageBox(icon, title, text);
+}
+
+void frmMain::TellUser(const UserMessage& message) {
+  hooks_.messageBox(message.icon, QString::fromUtf8(message.title), QString::fromUtf8(message.text));
+}
+
+QString frmMain::settingsPath() const {
+  const QString name = QString::fromLatin1(kSettingsFileName);
+  if (context_.folder.empty() || context_.folder == ".") return name;
+  return QDir(Q(context_.folder)).filePath(name);
+}
+
+void frmMain::SaveSettingsNow() {
+  if (auto message = SaveSettings(context_.settings, settingsPath().toStdString()))
+    TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool frmMain::Startup() {
+  hooks_.showSplash();
+  if (hooks_.refuseSecondInstance()) return false;
+
+  context_.settings.RadarSiteId = "++++";
+
+  PictureLists lists = LoadPictureLists(Q(context_.folder));
+  ilSkyPics = std::move(lists.sky);
+  ilWxPics = std::move(lists.wx);
+  missingPictures_ = lists.missing;
+  if (!missingPictures_.isEmpty()) {
+    // Start anyway: the display shows an empty picture where one is missing.
+    TellUser(QMessageBox::Warning, QStringLiteral("Missing Pictures"),
+             QStringLiteral("These picture files are missing or cannot be read:\r\n   ") +
+                 missingPictures_.join(QStringLiteral("\r\n   ")) +
+                 QStringLiteral("\r\nSkyTicker shows an empty picture in their place."));
+  }
+
+  const std::string path = settingsPath().toStdString();
+  if (SettingsFileExists(path)) {
+    if (auto message = LoadSettings(context_.settings, path))
+      TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
+    context_.dl.GetObs(context_.settings.StationId);
+    EnableForecastTimer();
+  } else {
+    hooks_.showOpening();
+    context_.settings.UnitSystem = "English";
+    context_.settings.ShowTrayNotice = -1;
+    StationChange(true);
+  }
+
+  // Centred on the screen.
+  adjustSize();
+  setFixedSize(size());
+  if (QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
+  show();
+
+  hooks_.fillTrayRecord();
+
+  if (context_.settings.TrayOnOpen == "yes") {
+    mnuToolsTray->setChecked(true);
+    setWindowState(windowState() | Qt::WindowMinimized);  // runs the minimise handling
+    hooks_.hideToTray();
+  } else {
+    mnuToolsTray->setChecked(false);
+  }
+
+  tmr5Sec.start();
+  WriteStateDump();
+  return true;
+}
+
+// ---------------------------------------------------------------- timers and arrivals
+
+void frmMain::EnableForecastTimer() {
+  // Enabling a running timer leaves its countdown as it is.
+  if (!tmrForecast.isActive()) tmrForecast.start();
+}
+
+void frmMain::OnTmrGetObs() {
+  ++ObservationTickCount;
+  if (ObservationTickCount % 3 == 0) context_.dl.GetObs(context_.settings.StationId);
+  if (ObservationTickCount % 15 == 0) {
+    EnableForecastTimer();
+    ObservationTickCount = 0;
+  }
+}
+
+void frmMain::OnTmrForecast() {
+  tmrForecast.stop();
+  context_.dl.GetGFS(context_.settings.MosStationId);
+}
+
+void frmMain::WriteClockCaption() {
+  mnuTime->setTitle(QStringLiteral("Currently: ") + LiteralMenuText(context_.clock.GetNistTime()) +
+                    QStringLiteral("UTC"));
+}
+
+void frmMain::OnTmr5Sec() {
+  WriteClockCaption();
+  WriteStateDump();
+}
+
+void frmMain::GotObsData(const std::string& text) {
+  // A report that upsets the decoder or the drawing must not end the program: the
+  // display keeps what it showed and the next tick asks again.
+  try {
+    held_ = MTR_Decode(text);
+    UpdateDisplay();
+  } catch (const std::exception&) {
+  } catch (...) {
+  }
+}
+
+void frmMain::GotGFSData(const std::string& text) {
+  try {
+    if (!text.empty()) MOS_Load(context_.mos, text);
+    UpdateDisplay();
+  } catch (const std::exception&) {
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------- display
+
+void frmMain::ApplyUnitCaptions(const UnitCaptions& units) {
+  lblTemp->setText(Q(units.lblTemp));
+  lblDP->setText(Q(units.lblDP));
+  lblVis->setText(Q(units.lblVis));
+  lblVisOut->setToolTip(Q(units.lblVisOutTip));
+  lblPress->setText(Q(units.lblPress));
+  lblPressOut->setToolTip(Q(units.lblPressOutTip));
+  lblCig->setText(Q(units.lblCig));
+  context_.settings.UnitSystem = units.unitSystem;
+}
+
+void frmMain::SetEnglishLabels() { ApplyUnitCaptions(EnglishLabels()); }
+
+void frmMain::SetMetricLabels() { ApplyUnitCaptions(MetricLabels()); }
+
+void frmMain::UpdateDisplay() {
+  const Settings& settings = context_.settings;
+  ucGetNistTime& clock = context_.clock;
+  PanelInputs in;
+  in.obs = held_;
+  in.mosHigh = MOS_High(context_.mos);
+  in.mosLow = MOS_Low(context_.mos);
+  in.unitSystem = settings.UnitSystem;
+  in.stationName = settings.StationName;
+  in.latitude = settings.Latitude;
+  in.longitude = settings.Longitude;
+  in.nistMonth = clock.GetNistMonth();
+  // The day/night test reads the time-server clock only when it is set and only for
+  // a report with a sky group; reading the time may start a time request.
+  if (in.nistMonth > 0 && held_.SkyCon >= 0) {
+    in.nistDay = clock.GetNistDay();
+    in.nistTime = clock.GetNistTime();
+  }
+  in.localTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+  in.previousSkyTip = picSkyOut->toolTip().toStdString();
+
+  PaintPanel(BuildPanel(in));
+}
+
+void frmMain::PaintPanel(const PanelModel& panel) {
+  // Step order as the update defines it; later steps may read earlier results.
+  if (panel.english)
+    SetEnglishLabels();
+  else
+    SetMetricLabels();
+  lblTempOut->setText(Q(panel.lblTempOut));
+  lblDPOut->setText(Q(panel.lblDPOut));
+  mnuValid->setTitle(LiteralMenuText(panel.mnuValid));
+  mnuValidOb->setText(LiteralMenuText(panel.mnuValidOb));
+  lblVisOut->setText(Q(panel.lblVisOut));
+  lblPressOut->setText(Q(panel.lblPressOut));
+  lblCigOut->setText(Q(panel.lblCigOut));
+
+  PaintWind(windArea_, panel.wind, windFont_);
+  PicWindOut->SetDrawing(windArea_);
+  windShown_ = true;
+
+  switch (panel.skyStep) {
+    case SkyStep::Missing:
+      picSkyOut->SetDrawing(MissingMark(picSkyOut->areaSize(), picSkyOut->font()));
+      picSkyOut->setToolTip(QStringLiteral("Missing"));
+      break;
+    case SkyStep::Keep:
+      break;
+    case SkyStep::Picture: {
+      const QString key = Q(panel.skyKey);
+      picSkyOut->SetPicture(ilSkyPics.value(key), key);
+      picSkyOut->setToolTip(Q(panel.skyTip));
+      break;
+    }
+  }
+
+  const QString wxKey = Q(panel.wxKey);
+  picWxOut->SetPicture(ilWxPics.value(wxKey), wxKey);
+  picWxOut->setToolTip(Q(panel.wxTip));
+
+  lblFcstHighOut->setText(Q(panel.lblFcstHighOut));
+  lblFcstLowOut->setText(Q(panel.lblFcstLowOut));
+
+  setWindowTitle(Q(panel.caption));
+  lastPanel_ = panel;
+  ++updates_;
+  hooks_.updateTray(panel);
+  WriteStateDump();
+}
+
+void frmMain::ResetDisplay() {
+  for (QLabel* label : {lblTempOut, lblDPOut, lblVisOut, lblPressOut, lblCigOut, lblFcstHighOut,
+                        lblFcstLowOut})
+    label->setText(QLatin1String(kGetting));
+  picWxOut->ClearDrawing();
+  PicWindOut->ClearDrawing();
+  picSkyOut->ClearDrawing();
+  windShown_ = false;
+}
+
+// ---------------------------------------------------------------- station change and commands
+
+void frmMain::StationChange(bool firstRun) {
+  ResetDisplay();
+  hooks_.showChooser(firstRun);
+  SaveSettingsNow();
+  QCoreApplication::processEvents();
+  MOS_Reset(context_.mos);
+  EnableForecastTimer();
+  context_.dl.GetObs(context_.settings.StationId);
+}
+
+void frmMain::OnExit() {
+  hooks_.removeTrayIcon();
+  hooks_.endProcess();
+}
+
+void frmMain::OnSysTray() { hooks_.hideToTray(); }
+
+void frmMain::OnChooseLocation() { StationChange(false); }
+
+void frmMain::OnUpdateNow() {
+  context_.dl.GetObs(context_.settings.StationId);
+  EnableForecastTimer();
+}
+
+void frmMain::OnTrayOnOpen() {
+  // The action has already inverted its tick.
+  context_.settings.TrayOnOpen = mnuToolsTray->isChecked() ? "yes" : "no";
+  SaveSettingsNow();
+}
+
+void frmMain::OnGoEnglish() {
+  SetEnglishLabels();
+  try {
+    UpdateDisplay();
+  } catch (...) {
+  }
+  SaveSettingsNow();
+}
+
+void frmMain::OnGoMetric() {
+  SetMetricLabels();
+  try {
+    UpdateDisplay();
+  } catch (...) {
+  }
+  SaveSettingsNow();
+}
+
+QString frmMain::helpLink() const {
+  // The help page ships beside the program; in a build tree it lives in the data
+  // folder instead, which is where the program runs from.
+  QString folder = QCoreApplication::applicationDirPath();
+  if (!QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kHelpFileName)))) {
+    const QString data = QDir(Q(context_.folder)).absolutePath();
+    if (QFileInfo::exists(QDir(data).filePath(QString::fromLatin1(kHelpFileName)))) folder = data;
+  }
+  return Q(HelpLink(QDir::cleanPath(folder).toStdString()));
+}
+
+void frmMain::OnShowHelp() { hooks_.openLink(helpLink().toStdString()); }
+
+void frmMain::OnWebSupport() { hooks_.openLink(SupportLink(context_.endpoints.maker)); }
+
+void frmMain::OnSkyTickerWeb() {
+  hooks_.openLink(ProductLink(context_.endpoints.maker));
+}
+
+void frmMain::OnAbout() { hooks_.showAbout(); }
+
+void frmMain::OnShowOpening() { hooks_.showOpening(); }
+
+void frmMain::OnChartNook() { hooks_.openLink(HomeLink(context_.endpoints.maker)); }
+
+void frmMain::OnDonate() {
+  TellUser(kDonateMessage);
+  hooks_.openLink(SupportLink(context_.endpoints.maker));
+}
+
+void frmMain::OnObservation() {
+  TellUser(kObservationMessage);
+}
+
+void frmMain::OnForceUpdate() {
+  context_.clock.ForceNistUpdate();
+  TellUser(kTimeserverMessage);
+  WriteClockCaption();
+}
+
+void frmMain::OnRadar() {
+  if (!radar_) radar_ = hooks_.createRadar(this);
+  if (!radar_) return;
+  radar_->show();
+  radar_->raise();
+  radar_->activateWindow();
+}
+
+// ---------------------------------------------------------------- window events
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  // Closing only hides the window in the tray; File, Exit ends the program.
+  event->ignore();
+  hooks_.hideToTray();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool wasMinimised = change->oldState() & Qt::WindowMinimized;
+  if ((windowState() & Qt::WindowMinimized) && !wasMinimised) hooks_.minimiseHandling();
+}
+
+bool frmMain::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    // The window took the focus: make sure it is visible and not minimised.
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible()) setVisible(true);
+  }
+  return QMainWindow::event(event);
+}
+
+// ---------------------------------------------------------------- state dump
+
+QJsonObject frmMain::StateSnapshot() const {
+  QJsonObject labels;
+  for (const QLabel* label : {lblTemp, lblTempOut, lblDP, lblDPOut, lblVis, lblVisOut, lblSky, lblWx,
+                              lblPress, lblPressOut, lblCig, lblCigOut, lblWind, lblFcstHi,
+                              lblFcstHighOut, lblFcstLow, lblFcstLowOut}) {
+    labels.insert(label->objectName(),
+                  QJsonObject{{"text", label->text()}, {"toolTip", label->toolTip()}});
+  }
+
+  QJsonObject wind{{"toolTip", PicWindOut->toolTip()}, {"drawn", windShown_}};
+  if (windShown_ && lastPanel_) {
+    const WindDrawing& w = lastPanel_->wind;
+    wind.insert("unavailable", w.unavailable);
+    wind.insert("arrow", w.arrow);
+    wind.insert("text", w.unavailable && w.text.empty() ? QStringLiteral("Wind Data Unavailable")
+                                                        : Q(w.text));
+    wind.insert("gustText", w.gustText ? QJsonValue(Q(*w.gustText)) : QJsonValue());
+  }
+  QJsonObject pictures{
+      {"picSkyOut", QJsonObject{{"key", picSkyOut->pictureKey()},
+                                {"toolTip", picSkyOut->toolTip()},
+                                {"missingMark", picSkyOut->hasDrawing()},
+                                {"loaded", !picSkyOut->picture().isNull()}}},
+      {"picWxOut", QJsonObject{{"key", picWxOut->pictureKey()},
+                               {"toolTip", picWxOut->toolTip()},
+                               {"loaded", !picWxOut->picture().isNull()}}},
+      {"PicWindOut", wind}};
+
+  QJsonObject menus;
+  for (const QMenu* menu : {mnuFile, mnuTools, mnuHelp, mnuValid, mnuTime})
+    menus.insert(menu->objectName(), UnescapeMenuText(menu->title()));
+  for (const QAction* item :
+       {mnuFile_SysTray, mnuFile_Exit, mnuTools_Location, mnuToolsUpdate, mnuToolsTray,
+        mnuTools_English, mnuTools_Metric, mnuHelp_ShowHelp, mnuHelpWeb, mnuHelp_SkyTickerWeb,
+        mnuHelp_About, mnuHelp_ShowOpening, mnuHelp_ChartNook, mnuHelpDonate, mnuValidOb,
+        mnuTimeForce})
+    menus.insert(item->objectName(), UnescapeMenuText(item->text()));
+
+  const Settings& s = context_.settings;
+  return QJsonObject{
+      {"caption", windowTitle()},
+      {"visible", isVisible()},
+      {"minimized", bool(windowState() & Qt::WindowMinimized)},
+      {"updates", updates_},
+      {"labels", labels},
+      {"pictures", pictures},
+      {"cmdRadar", QJsonObject{{"text", cmdRadar->text()}, {"toolTip", cmdRadar->toolTip()}}},
+      {"menus", menus},
+      {"trayOnOpenTicked", mnuToolsTray->isChecked()},
+      {"trayTip", lastPanel_ ? Q(TrayTipText(lastPanel_->trayTip)) : QString()},
+      {"radarOpen", radar_ && radar_->isVisible()},
+      {"missingPictures", QJsonArray::fromStringList(missingPictures_)},
+      {"settings", QJsonObject{{"StationId", Q(s.StationId)},
+                               {"MosStationId", Q(s.MosStationId)},
+                               {"RadarSiteId", Q(s.RadarSiteId)},
+                               {"StationName", Q(s.StationName)},
+                               {"UnitSystem", Q(s.UnitSystem)},
+                               {"TrayOnOpen", Q(s.TrayOnOpen)}}},
+  };
+}
+
+void frmMain::WriteStateDump() const {
+  if (stateFile_.isEmpty()) return;
+  QSaveFile file(stateFile_);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(QJsonDocument(StateSnapshot()).toJson(QJsonDocument::Indented));
+  file.commit();
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The main window: the current-conditions panel, the menu bar, the three timers
+// and the handlers that move observations and guidance from the downloader into
+// the decoder, the guidance reader and the display.
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/qt/shell_hooks.h"
+#include "decode/observation.h"
+#include "display/panel.h"
+#include "display/qt/picture_lists.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class PictureBox;
+class UrlRead;
+class ucDL;
+class ucGetNistTime;
+struct Endpoints;
+struct MosGuidance;
+struct Settings;
+struct UserMessage;
+
+// What the window works with.  Every reference must outlive the window.
+struct MainContext {
+  Settings& settings;
+  const Endpoints& endpoints;
+  UrlRead& reader;
+  ucDL& dl;
+  ucGetNistTime& clock;
+  MosGuidance& mos;
+  std::string folder = ".";  // the settings file, Graphics/ and the station files
+  ShellHooks hooks;          // empty hooks take the window's defaults
+};
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Builds the panel, the menus and the timers; tmrGetObs runs from here on.
+  explicit frmMain(MainContext context, QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  // The load handler: pictures, settings (or the first run), first requests, show,
+  // tray record, TrayOnOpen, clock caption timer.  False when a second instance was
+  // refused and the process should end.
+  bool Startup();
+
+  // The display.
+  void UpdateDisplay();
+  void SetEnglishLabels();
+  void SetMetricLabels();
+  void ResetDisplay();
+
+  // Station change (Tools menu and the first run).
+  void StationChange(bool firstRun = false);
+
+  // Saves the settings file; tells the user when it could not be written.
+  void SaveSettingsNow();
+
+  // Hooks may be replaced after construction (an empty hook gets its default back).
+  ShellHooks& hooks() { return hooks_; }
+  void SetHooks(const ShellHooks& hooks);
+
+  Settings& settings() { return context_.settings; }
+  ucGetNistTime& clock() { return context_.clock; }
+  const ObservationRecord& heldObservation() const { return held_; }
+  int16_t observationTickCount() const { return ObservationTickCount; }
+  // The panel of the last update; empty before the first one.
+  const std::optional<PanelModel>& lastPanel() const { return lastPanel_; }
+  QString settingsPath() const;
+  QString helpLink() const;
+  // Names of picture files that could not be loaded at start-up.
+  const QStringList& missingPictures() const { return missingPictures_; }
+  QWidget* radarWindow() const { return radar_; }
+
+  // Everything the window shows, as JSON (the state dump).
+  QJsonObject StateSnapshot() const;
+  // Writes the state dump when SKYTICKER_STATE_FILE names a file (read at construction).
+  void WriteStateDump() const;
+
+  // Controls, named as the panel's design names them.
+  QLabel *lblTemp = nullptr, *lblTempOut = nullptr, *lblDP = nullptr, *lblDPOut = nullptr;
+  QLabel *lblVis = nullptr, *lblVisOut = nullptr, *lblSky = nullptr, *lblWx = nullptr;
+  QLabel *lblPress = nullptr, *lblPressOut = nullptr, *lblCig = nullptr, *lblCigOut = nullptr;
+  QLabel *lblWind = nullptr, *lblFcstHi = nullptr, *lblFcstHighOut = nullptr;
+  QLabel *lblFcstLow = nullptr, *lblFcstLowOut = nullptr;
+  PictureBox *picSkyOut = nullptr, *picWxOut = nullptr, *PicWindOut = nullptr;
+  QPushButton* cmdRadar = nullptr;
+
+  QMenu *mnuFile = nullptr, *mnuTools = nullptr, *mnuHelp = nullptr;
+  QMenu *mnuValid = nullptr, *mnuTime = nullptr;
+  QAction *mnuFile_SysTray = nullptr, *mnuFile_Exit = nullptr;
+  QAction *mnuTools_Location = nullptr, *mnuToolsUpdate = nullptr, *mnuToolsTray = nullptr;
+  QAction *mnuTools_English = nullptr, *mnuTools_Metric = nullptr;
+  QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
+  QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
+  QAction *mnuHelp_ChartNook = nullptr, *mnuHelpDonate = nullptr;
+  QAction *mnuValidOb = nullptr, *mnuTimeForce = nullptr;
+
+  QTimer tmrGetObs;    // 60000 ms, always running
+  QTimer tmrForecast;  // 1500 ms, stopped by its own tick
+  QTimer tmr5Sec;      // 5000 ms, from the end of start-up
+
+  PictureList ilSkyPics;
+  PictureList ilWxPics;
+
+ public slots:
+  // Timer ticks.
+  void OnTmrGetObs();
+  void OnTmrForecast();
+  void OnTmr5Sec();
+  // Arrivals from the downloader.
+  void GotObsData(const std::string& text);
+  void GotGFSData(const std::string& text);
+  // Menu commands and the radar button.
+  void OnExit();
+  void OnSysTray();
+  void OnChooseLocation();
+  void OnUpdateNow();
+  void OnTrayOnOpen();
+  void OnGoEnglish();
+  void OnGoMetric();
+  void OnShowHelp();
+  void OnWebSupport();
+  void OnSkyTickerWeb();
+  void OnAbout();
+  void OnShowOpening();
+  void OnChartNook();
+  void OnDonate();
+  void OnObservation();
+  void OnForceUpdate();
+  void OnRadar();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void ApplyDefaultHooks();
+  void ApplyUnitCaptions(const UnitCaptions& units);
+  void PaintPanel(const PanelModel& panel);
+  void EnableForecastTimer();
+  void WriteClockCaption();
+  void TellUser(QMessageBox::Icon icon, const QString& title, const QString& text);
+  void TellUser(const UserMessage& message);
+
+  MainContext context_;
+  ShellHooks hooks_;
+  ObservationRecord held_;
+  int16_t ObservationTickCount = 0;
+  std::optional<PanelModel> lastPanel_;
+  bool windShown_ = false;  // PicWindOut holds the last panel's wind drawing
+  QPixmap windArea_;
+  QFont windFont_;
+  QStringList missingPictures_;
+  QPointer<QWidget> radar_;
+  QString stateFile_;
+  int updates_ = 0;
+};

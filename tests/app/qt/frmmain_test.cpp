@@ -1,0 +1,871 @@
+// The main window against recording stand-ins for the downloader, the clock and
+// every hook: panel layout and design texts, start-up paths, the refresh schedule
+// (timer handlers called directly), arrivals, menu commands and failure handling.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/endpoints.h"
+#include "app/qt/frmmain.h"
+#include "app/settings.h"
+#include "display/qt/picture_box.h"
+#include "display/qt/picture_lists.h"
+#include "forecast/mos.h"
+#include "net/qt/ucdl.h"
+#include "net/qt/ucgetnisttime.h"
+#include "net/qt/url_read.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Records requests instead of reading anything; upper-cases like the real one.
+class RecordingDL : public ucDL {
+ public:
+  explicit RecordingDL(Events& events) : ucDL(static_cast<QObject*>(nullptr)), events_(events) {}
+  void GetObs(std::string& station) override {
+    station = Upper(station);
+    events_.push_back("obs:" + station);
+  }
+  void GetGFS(std::string& station) override {
+    station = Upper(station);
+    events_.push_back("gfs:" + station);
+  }
+
+ private:
+  Events& events_;
+};
+
+class FixedClock : public ucGetNistTime {
+ public:
+  FixedClock() : ucGetNistTime(static_cast<QObject*>(nullptr)) {}
+  void ForceNistUpdate() override { ++forced; }
+  std::string GetNistTime() override {
+    ++timeReads;
+    return time;
+  }
+  int16_t GetNistDay() const override { return day; }
+  int16_t GetNistMonth() const override { return month; }
+  int16_t GetNistYear() const override { return month > 0 ? 2005 : 0; }
+
+  std::string time = "Searching... ";
+  int16_t month = 0, day = 0;
+  int forced = 0, timeReads = 0;
+};
+
+// 21 August, 18:00 UTC: noon at Bismarck, so the day pictures are chosen.
+void SetDaytimeClock(FixedClock& clock) {
+  clock.month = 8;
+  clock.day = 21;
+  clock.time = "1800";
+}
+
+const std::string kReport = "KBIS 211756Z 32012G25KT 10SM -RA BR BKN025 21/15 A2992";
+
+// The first two values of the N/X row are the next high and low.
+std::string Bulletin(int high, int low) {
+  char row[128];
+  std::snprintf(row, sizeof row, " N/X                    %2d          %2d          %2d          %2d    %2d\n",
+                high, low, high + 2, low - 1, high - 3);
+  return std::string("KBIS   GFS MOS GUIDANCE    8/21/2005  1200 UTC\n") +
+         " DT /AUG  21            /AUG  22                /AUG  23          /\n"
+         " HR   18 21 00 03 06 09 12 15 18 21 00 03 06 09 12 15 18 21 00 06 12 \n" + row +
+         " TMP  78 82 80 70 64 60 58 71 80 84 81 72 65 62 60 72 80 82 79 64 60 \n";
+}
+
+void WriteJpeg(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QImage image(85, 77, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  image.save(path, "JPG");
+}
+
+struct Message {
+  QMessageBox::Icon icon;
+  QString title, text;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    oldCwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const PictureFile& f : SkyPictureFiles()) WriteJpeg(f.file);
+    for (const PictureFile& f : WxPictureFiles()) WriteJpeg(f.file);
+  }
+
+  void TearDown() override {
+    win.reset();
+    QDir::setCurrent(oldCwd);
+  }
+
+  // A settings file for Bismarck.
+  void WriteSettings(const std::string& units = "English", const std::string& trayOnOpen = "") {
+    Settings s;
+    s.StationId = "KBIS";
+    s.MosStationId = "KBIS";
+    s.StationName = "Bismarck";
+    s.UnitSystem = units;
+    s.ShowTrayNotice = 0;
+    s.TrayOnOpen = trayOnOpen;
+    s.RadarSiteId = "BIS";
+    s.Latitude = 46.8;
+    s.Longitude = -100.8;
+    ASSERT_FALSE(SaveSettings(s, kSettingsFileName).has_value());
+  }
+
+  ShellHooks RecordingHooks() {
+    ShellHooks h;
+    h.showSplash = [this] { events.push_back("splash"); };
+    h.showOpening = [this] { events.push_back("opening"); };
+    h.showChooser = [this](bool firstRun) {
+      events.push_back(firstRun ? "chooser:first" : "chooser");
+      captionWhileChoosing = win ? win->lblTempOut->text().toStdString() : "";
+      if (!chooseStation.empty()) {
+        settings.StationId = chooseStation;
+        settings.MosStationId = chooseStation;
+        settings.StationName = "Fargo";
+      }
+    };
+    h.fillTrayRecord = [this] { events.push_back(std::string("fillTray:") + (win && win->isVisible() ? "shown" : "hidden")); };
+    h.minimiseHandling = [this] { events.push_back("minimise"); };
+    h.hideToTray = [this] { events.push_back("hideToTray"); };
+    h.removeTrayIcon = [this] { events.push_back("removeTrayIcon"); };
+    h.updateTray = [this](const PanelModel& panel) {
+      trayPanels.push_back(panel);
+      if (throwInTray) {
+        throwInTray = false;
+        throw std::runtime_error("drawing failed");
+      }
+    };
+    h.openLink = [this](const std::string& link) { links.push_back(link); };
+    h.showAbout = [this] { events.push_back("about"); };
+    h.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+      messages.push_back({icon, title, text});
+    };
+    h.createRadar = [this](QWidget* parent) -> QWidget* {
+      ++radarsCreated;
+      auto* w = new QWidget(parent, Qt::Window);
+      return w;
+    };
+    h.endProcess = [this] { events.push_back("endProcess"); };
+    return h;
+  }
+
+  frmMain& Make() {
+    win = std::make_unique<frmMain>(
+        MainContext{settings, endpoints, reader, dl, clock, mos, ".", RecordingHooks()});
+    return *win;
+  }
+
+  frmMain& Start() {
+    Make();
+    EXPECT_TRUE(win->Startup());
+    return *win;
+  }
+
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+      if (e.rfind("obs:", 0) == 0 || e.rfind("gfs:", 0) == 0) out.push_back(e);
+    return out;
+  }
+
+  QStringList SettingsLines() const {
+    QFile f(QString::fromLatin1(kSettingsFileName));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+  }
+
+  static QString Unquoted(QString s) {
+    if (s.size() >= 2 && s.startsWith('"') && s.endsWith('"')) s = s.mid(1, s.size() - 2);
+    return s;
+  }
+
+  QTemporaryDir dir;
+  QString oldCwd;
+  Events events;
+  std::vector<Message> messages;
+  std::vector<std::string> links;
+  std::vector<PanelModel> trayPanels;
+  std::string chooseStation;
+  std::string captionWhileChoosing;
+  bool throwInTray = false;
+  int radarsCreated = 0;
+
+  Settings settings;
+  Endpoints endpoints = ClassicEndpoints("http://127.0.0.1:9");
+  UrlRead reader;
+  RecordingDL dl{events};
+  FixedClock clock;
+  MosGuidance mos;
+  std::unique_ptr<frmMain> win;
+};
+
+// ---------------------------------------------------------------- panel and menus
+
+TEST_F(MainWindowTest, PanelControlsStandAtTheirDesignPlaces) {
+  frmMain& w = Make();
+  EXPECT_EQ(w.centralWidget()->size(), QSize(441, 209));
+  struct Place {
+    QWidget* control;
+    QRect rect;
+  };
+  const Place places[] = {
+      {w.lblTemp, {8, 8, 89, 25}},         {w.lblTempOut, {8, 32, 89, 25}},
+      {w.lblDP, {104, 8, 89, 25}},         {w.lblDPOut, {104, 32, 89, 25}},
+      {w.lblVis, {200, 8, 89, 25}},        {w.lblVisOut, {200, 32, 89, 25}},
+      {w.lblSky, {8, 64, 89, 25}},         {w.picSkyOut, {8, 88, 89, 81}},
+      {w.lblWx, {104, 64, 89, 25}},        {w.picWxOut, {104, 88, 89, 81}},
+      {w.lblPress, {200, 64, 89, 25}},     {w.lblPressOut, {200, 88, 89, 25}},
+      {w.lblCig, {200, 120, 89, 25}},      {w.lblCigOut, {200, 144, 89, 25}},
+      {w.lblWind, {296, 8, 137, 25}},      {w.PicWindOut, {296, 32, 137, 137}},
+      {w.lblFcstHi, {8, 176, 81, 25}},     {w.lblFcstHighOut, {96, 176, 81, 25}},
+      {w.lblFcstLow, {192, 176, 81, 25}},  {w.lblFcstLowOut, {280, 176, 81, 25}},
+      {w.cmdRadar, {368, 176, 65, 25}},
+  };
+  for (const Place& p : places) EXPECT_EQ(p.control->geometry(), p.rect) << p.control->objectName().toStdString();
+  EXPECT_EQ(w.picSkyOut->areaSize(), QSize(85, 77));
+  EXPECT_EQ(w.picWxOut->areaSize(), QSize(85, 77));
+  EXPECT_EQ(w.PicWindOut->areaSize(), QSize(133, 133));
+}
+
+TEST_F(MainWindowTest, DesignCaptionsColoursAndFontsBeforeTheFirstUpdate) {
+  frmMain& w = Make();
+  struct Caption {
+    QLabel* label;
+    const char* text;
+    QColor colour;
+  };
+  const Caption captions[] = {
+      {w.lblTemp, "Temp. (F)", {192, 0, 0}},        {w.lblDP, "Dew Point (F)", {0, 192, 0}},
+      {w.lblVis, "Visibility (sm)", {128, 128, 0}}, {w.lblSky, "Sky Cond.", {0, 192, 192}},
+      {w.lblWx, "Weather", {0, 0, 192}},            {w.lblPress, "Pressure (in)", {192, 0, 192}},
+      {w.lblCig, "Ceiling (ft)", {0, 128, 128}},    {w.lblWind, "Wind Information", {0, 0, 0}},
+      {w.lblFcstHi, "Fcst. High", {192, 64, 0}},    {w.lblFcstLow, "Fcst. Low", {192, 64, 0}},
+  };
+  for (const Caption& c : captions) {
+    EXPECT_EQ(c.label->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(c.label->palette().color(QPalette::WindowText), c.colour) << c.text;
+    EXPECT_EQ(QFontInfo(c.label->font()).family(), QStringLiteral("Comic Neue")) << c.text;
+    EXPECT_EQ(c.label->font().pointSizeF(), 9.0) << c.text;
+  }
+  struct Value {
+    QWidget* control;
+    const char* tip;
+  };
+  const Value values[] = {
+      {w.lblTempOut, "Current temperature"},
+      {w.lblDPOut, "Current dew point"},
+      {w.lblVisOut, "Current visibility, in miles"},
+      {w.lblPressOut, "Current station pressure, in inches of Mercury"},
+      {w.lblCigOut, "Significant cloud layer height. Fair means no significant cloud layer"},
+      {w.lblFcstHighOut, "The next high temperature, at least 12 hours into the future"},
+      {w.lblFcstLowOut, "The next low temperature, at least 12 hours into the future"},
+      {w.picSkyOut, "Current sky condition, amount of cloudiness"},
+      {w.picWxOut, "Current weather"},
+      {w.PicWindOut, "Current wind information. Arrow points in the direction the wind is going"},
+      {w.cmdRadar, "Shows current radar closest to station"},
+  };
+  for (const Value& v : values) EXPECT_EQ(v.control->toolTip(), QString::fromLatin1(v.tip));
+  for (QLabel* label : {w.lblTempOut, w.lblDPOut, w.lblVisOut, w.lblPressOut, w.lblCigOut,
+                        w.lblFcstHighOut, w.lblFcstLowOut}) {
+    EXPECT_EQ(label->text(), QStringLiteral("Getting..."));
+    EXPECT_EQ(label->font().pointSizeF(), 12.0);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+  }
+  EXPECT_EQ(w.cmdRadar->text(), QStringLiteral("&Radar..."));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("SkyTicker - Sky Ticker"));
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// Captions of a menu in order, separators as "-", shortcuts after a tab.
+QStringList MenuRows(QMenu* menu) {
+  QStringList rows;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) {
+      rows << "-";
+      continue;
+    }
+    QString row = a->text();
+    if (!a->shortcut().isEmpty()) row += "\t" + a->shortcut().toString();
+    rows << row;
+  }
+  return rows;
+}
+
+TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndItemInOrder) {
+  frmMain& w = Make();
+  QStringList tops;
+  for (QAction* a : w.menuBar()->actions()) tops << a->text();
+  EXPECT_EQ(tops, (QStringList{"&File", "&Tools", "&Help", "Valid", "Currently:"}));
+  EXPECT_EQ(MenuRows(w.mnuFile), (QStringList{"To &System Tray\tCtrl+S", "-", "E&xit\tCtrl+X"}));
+  EXPECT_EQ(MenuRows(w.mnuTools),
+            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "-", "To Tray on Open", "-",
+                         "Go &English\tCtrl+E", "Go &Metric\tCtrl+M"}));
+  EXPECT_EQ(MenuRows(w.mnuHelp),
+            (QStringList{"Show Help...\tF1", "&Web Support...\tCtrl+W", "Sky Ticker Website...", "-",
+                         "&About...", "Show &Opening Screen...\tCtrl+O", "Chart Nook Website...",
+                         "Make a PayPal &Donation..."}));
+  EXPECT_EQ(MenuRows(w.mnuValid), (QStringList{"Observation"}));
+  EXPECT_EQ(MenuRows(w.mnuTime), (QStringList{"&Force Update\tCtrl+F5"}));
+  EXPECT_TRUE(w.mnuToolsTray->isCheckable());
+  EXPECT_FALSE(w.mnuTools_English->isCheckable());
+  EXPECT_FALSE(w.mnuTools_Metric->isCheckable());
+}
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(MainWindowTest, StartWithSettingsRequestsTheObservationAndGuidanceSoon) {
+  WriteSettings();
+  frmMain& w = Start();
+  EXPECT_EQ(events.front(), "splash");
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS"}));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.tmrForecast.isActive());
+  EXPECT_EQ(w.tmrForecast.interval(), 1500);
+  EXPECT_TRUE(w.tmrGetObs.isActive());
+  EXPECT_EQ(w.tmrGetObs.interval(), 60000);
+  EXPECT_TRUE(w.tmr5Sec.isActive());
+  EXPECT_EQ(w.tmr5Sec.interval(), 5000);
+  EXPECT_FALSE(w.mnuToolsTray->isChecked());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(settings.StationName, "Bismarck");
+  EXPECT_EQ(w.ilSkyPics.size(), 10);
+  EXPECT_EQ(w.ilWxPics.size(), 20);
+
+  w.OnTmrForecast();  // 1.5 s later
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS", "gfs:KBIS"}));
+  EXPECT_FALSE(w.tmrForecast.isActive());
+}
+
+TEST_F(MainWindowTest, TimersOnlyStartAtTheirMoments) {
+  frmMain& w = Make();
+  EXPECT_TRUE(w.tmrGetObs.isActive());
+  EXPECT_FALSE(w.tmrForecast.isActive());
+  EXPECT_FALSE(w.tmr5Sec.isActive());
+}
+
+TEST_F(MainWindowTest, FirstRunShowsOpeningThenChooserAndSavesTheChoice) {
+  chooseStation = "kfar";
+  frmMain& w = Start();
+  EXPECT_EQ(events, (Events{"splash", "opening", "chooser:first", "obs:KFAR", "fillTray:shown"}));
+  EXPECT_EQ(settings.UnitSystem, "English");
+  EXPECT_EQ(settings.ShowTrayNotice, -1);
+  const QStringList lines = SettingsLines();
+  ASSERT_GE(lines.size(), 6);
+  EXPECT_EQ(Unquoted(lines[0]).toUpper(), QStringLiteral("KFAR"));
+  EXPECT_EQ(Unquoted(lines[3]), QStringLiteral("English"));
+  EXPECT_EQ(lines[4], QStringLiteral("#TRUE#"));
+  EXPECT_EQ(Unquoted(lines[5]), QString());
+  EXPECT_TRUE(w.tmrForecast.isActive());
+  EXPECT_FALSE(w.mnuToolsTray->isChecked());
+}
+
+TEST_F(MainWindowTest, RadarSiteIsNoSiteUntilTheFileSaysOtherwise) {
+  settings.RadarSiteId = "XYZ";
+  Start();  // first run; the stand-in chooser leaves the radar site alone
+  EXPECT_EQ(settings.RadarSiteId, "++++");
+}
+
+TEST_F(MainWindowTest, TrayOnOpenHidesTheWindowRightAfterStartUp) {
+  WriteSettings("English", "yes");
+  frmMain& w = Start();
+  const Events expected{"splash", "obs:KBIS", "fillTray:shown", "minimise", "hideToTray"};
+  EXPECT_EQ(events, expected);
+  EXPECT_TRUE(w.mnuToolsTray->isChecked());
+  EXPECT_TRUE(w.tmr5Sec.isActive());
+}
+
+TEST_F(MainWindowTest, TrayOnOpenIsCaseSensitive) {
+  WriteSettings("English", "Yes");
+  frmMain& w = Start();
+  EXPECT_FALSE(w.mnuToolsTray->isChecked());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "hideToTray"), 0);
+}
+
+TEST_F(MainWindowTest, SecondInstanceStopsStartUpBeforeAnythingIsRead) {
+  WriteSettings();
+  ShellHooks h = RecordingHooks();
+  h.refuseSecondInstance = [] { return true; };
+  win = std::make_unique<frmMain>(MainContext{settings, endpoints, reader, dl, clock, mos, ".", h});
+  EXPECT_FALSE(win->Startup());
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(settings.StationId.empty());
+  EXPECT_FALSE(win->isVisible());
+}
+
+// ---------------------------------------------------------------- refresh schedule
+
+TEST_F(MainWindowTest, ObservationEveryThirdTickGuidanceAfterEveryFifteenth) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.OnTmrForecast();
+  events.clear();
+  std::vector<int> obsTicks, forecastTicks;
+  for (int tick = 1; tick <= 31; ++tick) {
+    const size_t before = Requests().size();
+    w.OnTmrGetObs();
+    if (Requests().size() > before) obsTicks.push_back(tick);
+    if (w.tmrForecast.isActive()) {
+      forecastTicks.push_back(tick);
+      w.OnTmrForecast();
+    }
+    EXPECT_LE(w.observationTickCount(), 15);
+  }
+  EXPECT_EQ(obsTicks, (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
+  EXPECT_EQ(forecastTicks, (std::vector<int>{15, 30}));
+  EXPECT_EQ(w.observationTickCount(), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "gfs:KBIS"), 2);
+}
+
+TEST_F(MainWindowTest, UpdateNowDoesNotMoveTheNextTimedRequest) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.OnTmrForecast();
+  events.clear();
+  w.OnTmrGetObs();
+  w.OnTmrGetObs();
+  w.mnuToolsUpdate->trigger();  // at minute 2
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS"}));
+  EXPECT_TRUE(w.tmrForecast.isActive());
+  EXPECT_EQ(w.observationTickCount(), 2);
+  w.OnTmrForecast();
+  w.OnTmrGetObs();  // minute 3 still asks
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS", "gfs:KBIS", "obs:KBIS"}));
+}
+
+TEST_F(MainWindowTest, StationChangeResetsChoosesSavesAndAsksAgain) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotGFSData(Bulletin(45, 28));
+  w.GotObsData(kReport);
+  w.OnTmrForecast();
+  w.OnTmrGetObs();
+  events.clear();
+  chooseStation = "kfar";
+  w.mnuTools_Location->trigger();
+  EXPECT_EQ(captionWhileChoosing, "Getting...");
+  EXPECT_EQ(events, (Events{"chooser", "obs:KFAR"}));
+  EXPECT_EQ(mos.MosAvailable, 0);
+  EXPECT_TRUE(w.tmrForecast.isActive());
+  EXPECT_EQ(w.observationTickCount(), 1);
+  EXPECT_EQ(Unquoted(SettingsLines()[0]).toUpper(), QStringLiteral("KFAR"));
+  for (QLabel* label : {w.lblTempOut, w.lblDPOut, w.lblVisOut, w.lblPressOut, w.lblCigOut,
+                        w.lblFcstHighOut, w.lblFcstLowOut})
+    EXPECT_EQ(label->text(), QStringLiteral("Getting...")) << label->objectName().toStdString();
+  EXPECT_FALSE(w.PicWindOut->hasDrawing());
+  w.OnTmrForecast();
+  EXPECT_EQ(Requests().back(), "gfs:KFAR");
+}
+
+TEST_F(MainWindowTest, CancelledStationChangeStillSavesAndAsksAgain) {
+  WriteSettings();
+  frmMain& w = Start();
+  QFile::remove(QString::fromLatin1(kSettingsFileName));
+  events.clear();
+  w.OnChooseLocation();
+  EXPECT_EQ(events, (Events{"chooser", "obs:KBIS"}));
+  EXPECT_TRUE(QFile::exists(QString::fromLatin1(kSettingsFileName)));
+}
+
+// ---------------------------------------------------------------- arrivals and the display
+
+TEST_F(MainWindowTest, ObservationArrivalFillsThePanel) {
+  WriteSettings();
+  SetDaytimeClock(clock);
+  frmMain& w = Start();
+  w.GotGFSData(Bulletin(45, 28));
+  w.GotObsData(kReport);
+
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("70"));
+  EXPECT_EQ(w.lblDPOut->text(), QStringLiteral("59"));
+  EXPECT_EQ(w.lblVisOut->text(), QStringLiteral("10.0"));
+  EXPECT_EQ(w.lblPressOut->text(), QStringLiteral("29.92"));
+  EXPECT_EQ(w.lblCigOut->text(), QStringLiteral("2,500"));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("45"));
+  EXPECT_EQ(w.lblFcstLowOut->text(), QStringLiteral("28"));
+  EXPECT_EQ(w.lblVis->text(), QStringLiteral("Visibility (mi)"));
+  EXPECT_EQ(w.lblPress->text(), QStringLiteral("Press. (in Hg)"));
+  EXPECT_EQ(w.lblVisOut->toolTip(), QStringLiteral("Current visibility (miles)"));
+  EXPECT_EQ(w.mnuValid->title(), QStringLiteral("Valid: 1756UTC"));
+  EXPECT_EQ(w.mnuValidOb->text().toStdString(), w.heldObservation().RawOb);
+  EXPECT_EQ(w.picSkyOut->pictureKey(), QStringLiteral("MCD"));
+  EXPECT_EQ(w.picSkyOut->toolTip(), QStringLiteral("Mostly Cloudy"));
+  EXPECT_FALSE(w.picSkyOut->picture().isNull());
+  EXPECT_EQ(w.picWxOut->pictureKey(), QStringLiteral("RA"));
+  EXPECT_EQ(w.picWxOut->toolTip(), QStringLiteral("Weather: mist, rain"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Bismarck - Sky Ticker Lite"));
+  ASSERT_TRUE(w.lastPanel().has_value());
+  EXPECT_EQ(w.lastPanel()->wind.text, "From the NW @ 14MPH");
+  EXPECT_EQ(w.lastPanel()->wind.gustText, std::optional<std::string>("Gusting to 29MPH"));
+  EXPECT_TRUE(w.PicWindOut->hasDrawing());
+  EXPECT_EQ(w.PicWindOut->drawing().size(), QSize(133, 133));
+
+  ASSERT_FALSE(trayPanels.empty());
+  EXPECT_EQ(TrayTipText(trayPanels.back().trayTip), "Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59");
+  EXPECT_EQ(trayPanels.back().trayText, "70");
+}
+
+TEST_F(MainWindowTest, NightPictureWhenTheClockSaysNight) {
+  WriteSettings();
+  SetDaytimeClock(clock);
+  clock.time = "0600";  // midnight at Bismarck
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  EXPECT_EQ(w.picSkyOut->pictureKey(), QStringLiteral("MCN"));
+}
+
+TEST_F(MainWindowTest, TimeServerTimeIsReadOnlyWhenTheClockIsSetAndTheSkyIsKnown) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  EXPECT_EQ(clock.timeReads, 0);  // not set: the local clock decides
+  SetDaytimeClock(clock);
+  w.GotObsData("KBIS 211756Z 32012KT 10SM 21/15 A2992");  // no sky group
+  EXPECT_EQ(clock.timeReads, 0);
+  w.GotObsData(kReport);
+  EXPECT_EQ(clock.timeReads, 1);
+}
+
+TEST_F(MainWindowTest, MetricUpdateUsesMetricCaptionsAndValues) {
+  WriteSettings("Metric");
+  SetDaytimeClock(clock);
+  frmMain& w = Start();
+  w.GotGFSData(Bulletin(45, -4));
+  w.GotObsData(kReport);
+  EXPECT_EQ(w.lblTemp->text(), QStringLiteral("Temp. (C)"));
+  EXPECT_EQ(w.lblCig->text(), QStringLiteral("Ceiling (m)"));
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("21"));
+  EXPECT_EQ(w.lblVisOut->text(), QStringLiteral("16"));
+  EXPECT_EQ(w.lblPressOut->text(), QStringLiteral("1013"));
+  EXPECT_EQ(w.lblCigOut->text(), QStringLiteral("762"));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("7"));
+  EXPECT_EQ(w.lblFcstLowOut->text(), QStringLiteral("-20"));
+  EXPECT_EQ(w.lblPressOut->toolTip(), QStringLiteral("Current pressure (millibars)"));
+}
+
+TEST_F(MainWindowTest, GuidanceBeforeAnyObservationShowsTheZeroRecord) {
+  WriteSettings();
+  SetDaytimeClock(clock);
+  frmMain& w = Start();
+  w.GotGFSData("");
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("32"));
+  EXPECT_EQ(w.lblVisOut->text(), QStringLiteral("0.0"));
+  EXPECT_EQ(w.lblPressOut->text(), QStringLiteral("00.00"));
+  EXPECT_EQ(w.mnuValid->title(), QStringLiteral("Valid: UTC"));
+  EXPECT_EQ(w.picSkyOut->pictureKey(), QStringLiteral("CLD"));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("Missing"));
+  EXPECT_EQ(w.lastPanel()->wind.text, "Calm Winds");
+}
+
+TEST_F(MainWindowTest, EmptyGuidanceRedrawsAndKeepsTheForecast) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotGFSData(Bulletin(45, 28));
+  const size_t updates = trayPanels.size();
+  w.GotGFSData("");
+  EXPECT_EQ(trayPanels.size(), updates + 1);
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("45"));
+  EXPECT_EQ(w.lblFcstLowOut->text(), QStringLiteral("28"));
+}
+
+TEST_F(MainWindowTest, MissingSkyGroupCoversThePictureUntilReset) {
+  WriteSettings();
+  SetDaytimeClock(clock);
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  w.GotObsData("KBIS 211856Z 32012KT 10SM 21/15 A2992");
+  EXPECT_TRUE(w.picSkyOut->hasDrawing());
+  EXPECT_EQ(w.picSkyOut->toolTip(), QStringLiteral("Missing"));
+  EXPECT_EQ(w.picSkyOut->Rendered().pixel(80, 70), qRgb(255, 255, 255));
+  EXPECT_NE(TrayTipText(trayPanels.back().trayTip).find("Z\r\nMissing\r\n"), std::string::npos);
+  w.ResetDisplay();
+  EXPECT_FALSE(w.picSkyOut->hasDrawing());
+  EXPECT_EQ(w.picSkyOut->pictureKey(), QStringLiteral("MCD"));  // the list picture stays
+  EXPECT_EQ(w.picSkyOut->toolTip(), QStringLiteral("Missing"));
+  w.GotObsData(kReport);
+  EXPECT_FALSE(w.picSkyOut->hasDrawing());
+}
+
+TEST_F(MainWindowTest, ReportTextWithAmpersandIsShownLiterally) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotObsData("KBIS 211756Z 32012KT 10SM CLR 21/15 A2992 RMK A&B");
+  EXPECT_TRUE(w.mnuValidOb->text().contains("A&&B"));
+  EXPECT_TRUE(w.StateSnapshot()["menus"].toObject()["mnuValidOb"].toString().contains("A&B"));
+}
+
+// ---------------------------------------------------------------- menu commands
+
+TEST_F(MainWindowTest, GoMetricRedrawsAndWritesTheUnitIntoTheFile) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  w.mnuTools_Metric->trigger();
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("21"));
+  EXPECT_EQ(w.lblTemp->text(), QStringLiteral("Temp. (C)"));
+  EXPECT_EQ(settings.UnitSystem, "Metric");
+  EXPECT_EQ(Unquoted(SettingsLines().value(3)), QStringLiteral("Metric"));
+
+  w.mnuTools_English->trigger();
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("70"));
+  EXPECT_EQ(Unquoted(SettingsLines().value(3)), QStringLiteral("English"));
+}
+
+TEST_F(MainWindowTest, LowerCaseEnglishBecomesMetric) {
+  WriteSettings("english");
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  EXPECT_EQ(settings.UnitSystem, "Metric");
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("21"));
+}
+
+TEST_F(MainWindowTest, TrayOnOpenTogglesTheTickAndSavesEachTime) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.mnuToolsTray->trigger();
+  EXPECT_TRUE(w.mnuToolsTray->isChecked());
+  EXPECT_EQ(settings.TrayOnOpen, "yes");
+  EXPECT_EQ(Unquoted(SettingsLines().value(5)), QStringLiteral("yes"));
+  w.mnuToolsTray->trigger();
+  EXPECT_FALSE(w.mnuToolsTray->isChecked());
+  EXPECT_EQ(Unquoted(SettingsLines().value(5)), QStringLiteral("no"));
+  EXPECT_TRUE(w.isVisible());  // takes effect at the next start
+}
+
+TEST_F(MainWindowTest, ClockCaptionEveryFiveSecondsAndAfterForceUpdate) {
+  WriteSettings();
+  frmMain& w = Start();
+  EXPECT_EQ(w.mnuTime->title(), QStringLiteral("Currently:"));
+  w.OnTmr5Sec();
+  EXPECT_EQ(w.mnuTime->title(), QStringLiteral("Currently: Searching... UTC"));
+  clock.time = "1256";
+  w.mnuTimeForce->trigger();
+  EXPECT_EQ(clock.forced, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, QStringLiteral("Timeserver"));
+  EXPECT_EQ(messages[0].icon, QMessageBox::Information);
+  EXPECT_EQ(messages[0].text, QStringLiteral("A request has been set to an Internet timeserver.\r\n"
+                                             "Please allow 10-15 seconds to synchronize."));
+  EXPECT_EQ(w.mnuTime->title(), QStringLiteral("Currently: 1256UTC"));
+}
+
+TEST_F(MainWindowTest, ObservationItemExplainsTheRawReport) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.mnuValidOb->trigger();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, QStringLiteral("METAR Observation"));
+  EXPECT_TRUE(messages[0].text.startsWith("This is the raw METAR observation for the station.\r\n"));
+}
+
+TEST_F(MainWindowTest, HelpCommandsOpenTheirLinks) {
+  endpoints.maker = "http://maker.example";
+  WriteSettings();
+  frmMain& w = Start();
+  w.mnuHelpWeb->trigger();
+  w.mnuHelp_SkyTickerWeb->trigger();
+  w.mnuHelp_ChartNook->trigger();
+  w.mnuHelpDonate->trigger();
+  w.mnuHelp_ShowHelp->trigger();
+  ASSERT_EQ(links.size(), 5u);
+  EXPECT_EQ(links[0], "http://maker.example/support.php");
+  EXPECT_EQ(links[1], "http://maker.example/software_skytickerlt.php");
+  EXPECT_EQ(links[2], "http://maker.example/index.php");
+  EXPECT_EQ(links[3], "http://maker.example/support.php");
+  EXPECT_EQ(links[4].rfind("file:///", 0), 0u);
+  EXPECT_NE(links[4].find("/help-skytickerlt.html"), std::string::npos);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, QStringLiteral("Donate"));
+
+  w.mnuHelp_About->trigger();
+  w.mnuHelp_ShowOpening->trigger();
+  w.mnuFile_SysTray->trigger();
+  EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+            (std::vector<std::string>{"about", "opening", "hideToTray"}));
+}
+
+TEST_F(MainWindowTest, HelpPageInTheDataFolderIsFoundWhenNotBesideTheProgram) {
+  QFile help(QStringLiteral("help-skytickerlt.html"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  frmMain& w = Make();
+  const QString expected = QDir(dir.path()).absoluteFilePath("help-skytickerlt.html");
+  EXPECT_EQ(QUrl(w.helpLink()).toLocalFile(), QDir::cleanPath(expected));
+}
+
+TEST_F(MainWindowTest, CloseHidesAndExitRemovesTheIconFirst) {
+  WriteSettings();
+  frmMain& w = Start();
+  events.clear();
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(events, (Events{"hideToTray"}));
+  events.clear();
+  w.mnuFile_Exit->trigger();
+  EXPECT_EQ(events, (Events{"removeTrayIcon", "endProcess"}));
+  events.clear();
+  win.reset();
+  EXPECT_EQ(events, (Events{"removeTrayIcon"}));
+}
+
+TEST_F(MainWindowTest, RadarButtonShowsOneWindow) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.cmdRadar->click();
+  ASSERT_NE(w.radarWindow(), nullptr);
+  EXPECT_TRUE(w.radarWindow()->isVisible());
+  w.radarWindow()->hide();
+  w.cmdRadar->click();
+  EXPECT_EQ(radarsCreated, 1);
+  EXPECT_TRUE(w.radarWindow()->isVisible());
+}
+
+TEST_F(MainWindowTest, TakingTheFocusShowsAMinimisedWindow) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.setWindowState(Qt::WindowMinimized);
+  EXPECT_EQ(events.back(), "minimise");
+  w.hide();
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&w, &activate);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+}
+
+// ---------------------------------------------------------------- failure handling
+
+TEST_F(MainWindowTest, MissingPicturesAreNamedOnceAndStartGoesOn) {
+  WriteSettings();
+  SetDaytimeClock(clock);
+  QFile::remove("Graphics/85x77_blueback-mcldy.jpg");
+  QFile::remove("Graphics/RA.jpg");
+  frmMain& w = Start();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+  EXPECT_TRUE(messages[0].text.contains("Graphics/85x77_blueback-mcldy.jpg"));
+  EXPECT_TRUE(messages[0].text.contains("Graphics/RA.jpg"));
+  EXPECT_EQ(w.missingPictures().size(), 2);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS"}));
+
+  w.GotObsData(kReport);
+  w.GotObsData(kReport);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(w.picSkyOut->pictureKey(), QStringLiteral("MCD"));
+  EXPECT_TRUE(w.picSkyOut->picture().isNull());
+  EXPECT_EQ(w.picSkyOut->Rendered().pixel(40, 40), qRgb(255, 255, 255));
+  EXPECT_EQ(w.picWxOut->toolTip(), QStringLiteral("Weather: mist, rain"));
+}
+
+TEST_F(MainWindowTest, DamagedSettingsFileIsReportedOnceAndWhatWasReadIsUsed) {
+  QFile f(QString::fromLatin1(kSettingsFileName));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\"KFAR\"\r\n\"KFAR\"\r\n\"Fargo\"\r\n");
+  f.close();
+  frmMain& w = Start();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, QStringLiteral("Settings"));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KFAR"}));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.tmr5Sec.isActive());
+}
+
+TEST_F(MainWindowTest, FailedDrawingLeavesTheProgramRunning) {
+  WriteSettings();
+  frmMain& w = Start();
+  throwInTray = true;
+  EXPECT_NO_THROW(w.GotObsData(kReport));
+  EXPECT_NO_THROW(w.GotGFSData(Bulletin(45, 28)));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("45"));
+  EXPECT_TRUE(w.tmrGetObs.isActive());
+  events.clear();
+  w.OnTmrGetObs();
+  w.OnTmrGetObs();
+  w.OnTmrGetObs();
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS"}));
+}
+
+TEST_F(MainWindowTest, ArbitraryArrivalTextsNeverStopTheWindow) {
+  WriteSettings();
+  frmMain& w = Start();
+  const std::string texts[] = {"", std::string(1, '\0'), "\xff\xfe\x01", std::string(5000, 'K'),
+                               "KBIS 999999Z 99999G999KT 9999SM M999/M999 A9999 OVC999",
+                               "GFS MOS", std::string(100, '\n')};
+  for (const std::string& t : texts) {
+    EXPECT_NO_THROW(w.GotObsData(t));
+    EXPECT_NO_THROW(w.GotGFSData(t));
+  }
+  EXPECT_TRUE(w.isVisible());
+}
+
+// ---------------------------------------------------------------- state dump
+
+TEST_F(MainWindowTest, StateDumpAfterEveryUpdateAndClockTick) {
+  const QString path = dir.filePath("state.json");
+  qputenv("SKYTICKER_STATE_FILE", path.toLocal8Bit());
+  WriteSettings();
+  SetDaytimeClock(clock);
+  frmMain& w = Start();
+  qunsetenv("SKYTICKER_STATE_FILE");
+
+  auto read = [&] {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+  };
+  EXPECT_EQ(read()["labels"].toObject()["lblTempOut"].toObject()["text"].toString(), QStringLiteral("Getting..."));
+
+  w.GotObsData(kReport);
+  QJsonObject state = read();
+  EXPECT_EQ(state["caption"].toString(), QStringLiteral("Bismarck - Sky Ticker Lite"));
+  EXPECT_TRUE(state["visible"].toBool());
+  EXPECT_EQ(state["labels"].toObject()["lblTempOut"].toObject()["text"].toString(), QStringLiteral("70"));
+  EXPECT_EQ(state["labels"].toObject()["lblVisOut"].toObject()["toolTip"].toString(),
+            QStringLiteral("Current visibility (miles)"));
+  EXPECT_EQ(state["menus"].toObject()["mnuValid"].toString(), QStringLiteral("Valid: 1756UTC"));
+  EXPECT_EQ(state["pictures"].toObject()["picSkyOut"].toObject()["key"].toString(), QStringLiteral("MCD"));
+  EXPECT_EQ(state["pictures"].toObject()["picWxOut"].toObject()["toolTip"].toString(),
+            QStringLiteral("Weather: mist, rain"));
+  EXPECT_EQ(state["pictures"].toObject()["PicWindOut"].toObject()["gustText"].toString(),
+            QStringLiteral("Gusting to 29MPH"));
+  EXPECT_EQ(state["trayTip"].toString(), QStringLiteral("Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59"));
+  EXPECT_EQ(state["updates"].toInt(), 1);
+
+  clock.time = "1801";
+  w.OnTmr5Sec();
+  EXPECT_EQ(read()["menus"].toObject()["mnuTime"].toString(), QStringLiteral("Currently: 1801UTC"));
+}
+
+TEST_F(MainWindowTest, NoStateDumpUnlessAsked) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  w.OnTmr5Sec();
+  EXPECT_FALSE(QFile::exists("state.json"));
+  EXPECT_EQ(QDir(".").entryList({"*.json"}, QDir::Files).size(), 0);
+}
+
+}  // namespace
