@@ -226,4 +226,13 @@ TEST_F(RadarImageTest, SiteIsReadAtEachRefresh) {
   EXPECT_EQ(server.requests().front(), "/radar/images/DS.p19r0/SI.kmvx/latest.gif");
 }
 
+TEST_F(RadarImageTest, CustomTemplateReachesTheServerAtThePlainPath) {
+  endpoints.radar[1] = server.Base().toStdString() + "/p/{product}/{ID}.gif";
+  server.Route("/p/DS.p20-r/KBIS.gif", {200, gif5});
+  ucRadar radar(settings, endpoints, reader);
+  radar.RefreshNow(1);
+  ASSERT_TRUE(Waited([&] { return ShowsPicture(radar.canvas(), gif5); }));
+  EXPECT_EQ(server.requests(), QStringList{"/p/DS.p20-r/KBIS.gif"});
+}
+
 }  // namespace
