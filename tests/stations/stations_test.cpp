@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,32 @@ TEST(MapSearch, ShippedStationsAroundBismarck) {
   EXPECT_NE(std::find(r.entries.begin(), r.entries.end(),
                       "KBIS - Bismarck Municipal Airport, ND, United States"),
             r.entries.end());
+}
+
+TEST(StationFiles, AnyBytesAreSafe) {
+  // Damaged files of every shape: random bytes drawn from the characters that matter to
+  // the reader, positions beyond the globe, huge numbers.
+  std::mt19937 random(7);
+  const std::string alphabet = "\"\",,,\r\n\n 0123456789.-+eEKBIS\xFF";
+  for (int round = 0; round < 200; ++round) {
+    StationFolder folder;
+    std::string files[3];
+    for (std::string& f : files) {
+      const int n = static_cast<int>(random() % 400);
+      for (int i = 0; i < n; ++i) f += alphabet[random() % alphabet.size()];
+    }
+    files[0] += "\n\"KBIS\",99999999999,-2147483648,\"x\"\n\"KBIS\",1e300,5,\"y\"\n";
+    files[1] += "\n\"0\",\"KBIX\",\"\",3e38,-3e38\n";
+    folder.Write(kReportingStationsFile, files[0]);
+    folder.Write(kMosStationsFile, files[1]);
+    folder.Write(kRadarSitesFile, files[2]);
+    MapSearch(static_cast<double>(random() % 700) - 100, static_cast<double>(random() % 500) - 100,
+              folder.path());
+    Settings s;
+    SelectStation(s, "KBIS - x", folder.path());
+    EXPECT_FALSE(s.MosStationId.empty());
+    EXPECT_FALSE(s.RadarSiteId.empty());
+  }
 }
 
 // --- select ---
