@@ -39,6 +39,7 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
       reader_(reader),
       canvas_(kPictureSize, kPictureSize, QImage::Format_RGB32) {
   setObjectName("ucRadar");
+  resize(kPictureSize, kPictureSize);
   picOut->setObjectName("picOut");
   picOut->setGeometry(0, 0, kPictureSize, kPictureSize);
   picOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);

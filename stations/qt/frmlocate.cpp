@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -48,6 +49,24 @@ QPixmap MissingMapPicture() {
                    "Click where the place of interest would be.");
   return QPixmap::fromImage(image);
 }
+
+// Escape stands for Cancel, so it must not end the window while Cancel is disabled.
+class EscapeGuard : public QObject {
+ public:
+  EscapeGuard(QObject* parent, QPushButton* cancel) : QObject(parent), cancel_(cancel) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !cancel_->isEnabled()) {
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPushButton* cancel_;
+};
 
 }  // namespace
 
@@ -149,6 +168,12 @@ frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
   // The first choice cannot be cancelled: without a settings file there is no station.
   impl_->cmdExit->setEnabled(
       SettingsFileExists(impl_->folder + "/" + std::string(kSettingsFileName)));
+  installEventFilter(new EscapeGuard(this, impl_->cmdExit));
 }
 
-frmLocate::~frmLocate() { delete impl_; }
+frmLocate::~frmLocate() {
+  // The list may report a selection change while the child widgets are torn down,
+  // after impl_ is gone.
+  impl_->lstNames->disconnect(this);
+  delete impl_;
+}

@@ -144,6 +144,10 @@ TEST_F(ChooserTest, CancelIsDisabledWithoutASettingsFile) {
     }
     frmLocate chooser(settings, nullptr, folder);
     EXPECT_EQ(Child<QPushButton>(chooser, "cmdExit")->isEnabled(), present);
+    // Escape cancels only where Cancel could.
+    chooser.show();
+    QTest::keyClick(Child<QListWidget>(chooser, "lstNames"), Qt::Key_Escape);
+    EXPECT_EQ(chooser.isVisible(), !present);
   }
 }
 
