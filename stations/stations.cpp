@@ -32,7 +32,8 @@ FileState ReadWholeFile(const std::string& folder, const char* name, std::string
   if (!in) return FileState::Unreadable;
   content.clear();
   char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) content.append(buf, static_cast<std::size_t>(in.gcount()));
+  while (in.read(buf, sizeof buf) || in.gcount() > 0)
+    content.append(buf, static_cast<std::size_t>(in.gcount()));
   return in.bad() ? FileState::Unreadable : FileState::Ok;
 }
 
@@ -252,7 +253,8 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
   switch (ReadWholeFile(folder, kReportingStationsFile, content)) {
     case FileState::Ok: break;
     case FileState::Missing:
-      result.error = std::string(kReportingStationsFile) + " not found in " + FolderForMessage(folder);
+      result.error =
+          std::string(kReportingStationsFile) + " not found in " + FolderForMessage(folder);
       return result;
     case FileState::Unreadable:
       result.error =
@@ -294,7 +296,8 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
     std::vector<double> sorted = reach;
     std::nth_element(sorted.begin(), sorted.begin() + (kWanted - 1), sorted.end());
     const double fifteenth = sorted[kWanted - 1];
-    if (fifteenth < kLastWidth) w = std::min((std::floor(fifteenth / kStep) + 1) * kStep, kLastWidth);
+    if (fifteenth < kLastWidth)
+      w = std::min((std::floor(fifteenth / kStep) + 1) * kStep, kLastWidth);
   }
 
   for (std::size_t i = 0; i < stations.size(); ++i) {

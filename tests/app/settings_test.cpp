@@ -110,7 +110,8 @@ TEST_F(SettingsFile, EveryFieldSurvivesSaveAndLoad) {
   ExpectSame(loaded, original);
   ASSERT_EQ(SaveSettings(loaded, path_), std::nullopt);
   EXPECT_EQ(Read(), bytes);
-  EXPECT_NE(bytes.find("\r\n#FALSE#\r\n\"yes\"\r\n\"++++\"\r\n51.48\r\n-0.45\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n#FALSE#\r\n\"yes\"\r\n\"++++\"\r\n51.48\r\n-0.45\r\n"),
+            std::string::npos);
 }
 
 TEST_F(SettingsFile, HandWrittenReservedLinesSurviveUnchanged) {
@@ -217,8 +218,9 @@ TEST_F(SettingsFile, ValuesSplitByCommasOrLineEnds) {
 }
 
 TEST_F(SettingsFile, DamagedFilesKeepWhatWasReadAndDefaultTheRest) {
-  const std::string good = "\"EGLL\"\r\n\"++++\"\r\n\"Heathrow\"\r\n\"Metric\"\r\n#FALSE#\r\n\"yes\"\r\n"
-                           "\"++++\"\r\n51.48\r\n-0.45\r\n";
+  const std::string good =
+      "\"EGLL\"\r\n\"++++\"\r\n\"Heathrow\"\r\n\"Metric\"\r\n#FALSE#\r\n\"yes\"\r\n"
+      "\"++++\"\r\n51.48\r\n-0.45\r\n";
   struct {
     const char* what;
     std::string bytes;

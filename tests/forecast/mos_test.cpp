@@ -20,7 +20,8 @@ std::string Joined(std::string block) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t lf = block.find('\n', start);
-    std::string line = block.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    std::string line =
+        block.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
     const std::size_t first = line.find_first_not_of(' ');
     const std::size_t last = line.find_last_not_of(' ');
     line = first == std::string::npos ? "" : line.substr(first, last - first + 1);
