@@ -7,6 +7,11 @@ if(SKYTICKER_SANITIZE)
   target_compile_options(sky_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(sky_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(SKYTICKER_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz programs add the fuzzer runtime.
+  target_compile_options(sky_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(sky_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # sky_core_library(<name> [DEPENDS libs...]): every *.cpp of the calling folder, no Qt.
 function(sky_core_library name)

@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
+#include "app/endpoints.h"
 #include "app/settings.h"
 #include "decode/observation.h"
+#include "display/panel.h"
 #include "forecast/mos.h"
 #include "net/extract.h"
 #include "net/nist_clock.h"
@@ -18,18 +23,42 @@ namespace fuzz {
 namespace {
 
 std::string_view AsText(const uint8_t* data, size_t size) {
+  // An empty input may come with a null pointer; a view of it must still be valid.
+  if (size == 0) return {};
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// A private folder per process: file-based parsers are fed through real files.
+// A broken invariant is a finding: stop the way a crash would, so libFuzzer keeps
+// the input and the regression test fails on it.
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+// A private folder per process: file-based parsers are fed through real files.  It is
+// removed at a normal exit.
+class Scratch {
+ public:
+  Scratch()
+      : path_(std::filesystem::temp_directory_path() /
+              ("skyticker-fuzz-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
-    auto p = std::filesystem::temp_directory_path() /
-             ("skyticker-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
-  return folder;
+  static const Scratch scratch;
+  return scratch.path();
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -52,47 +81,129 @@ std::vector<std::string_view> SplitParts(std::string_view text, size_t n) {
   return parts;
 }
 
+bool IsDecimalInteger(const std::string& s) {
+  size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
+// What the main window does with a held record and guidance answers: one display
+// update in each unit system.  Decoded values reach number formatting and the sun
+// test here, so a value the decoder lets through must be safe for them too.
+void Display(const ObservationRecord& obs, const std::string& high, const std::string& low,
+             double latitude = 46.8, double longitude = -100.8, int16_t month = 8,
+             int16_t day = 21, const std::string& nistTime = "1256") {
+  PanelInputs in;
+  in.obs = obs;
+  in.mosHigh = high;
+  in.mosLow = low;
+  in.stationName = "Bismarck";
+  in.latitude = latitude;
+  in.longitude = longitude;
+  in.nistMonth = month;
+  in.nistDay = day;
+  in.nistTime = nistTime;
+  for (const char* units : {"English", "Metric"}) {
+    in.unitSystem = units;
+    const PanelModel m = BuildPanel(in);
+    Check(m.trayTip.size() == 64, "the tray tip field is 64 characters");
+    volatile size_t sink = TrayTipText(m.trayTip).size() + m.lblTempOut.size();
+    (void)sink;
+  }
+}
+
+// A record as the decoder returns it for an ordinary report.
+const ObservationRecord& OrdinaryRecord() {
+  static const ObservationRecord r = MTR_Decode("KBIS 211256Z 00000KT 10SM CLR 14/11 A3004");
+  return r;
+}
+
+void CheckGuidanceAnswers(const std::string& high, const std::string& low) {
+  const bool highMissing = high == "Missing", lowMissing = low == "Missing";
+  Check(highMissing == lowMissing, "high and low are missing together");
+  if (highMissing) return;
+  Check(IsDecimalInteger(high) && IsDecimalInteger(low), "answers are whole numbers");
+  Check(std::stoi(high) >= std::stoi(low), "the high is not below the low");
+}
+
+// Scheme and host of a URL: everything before the first '/', '?' or '#' after "://".
+std::string_view Authority(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return url;
+  const size_t end = url.find_first_of("/?#", scheme + 3);
+  return url.substr(0, end);
+}
+
 }  // namespace
 
 int Decode(const uint8_t* data, size_t size) {
-  ObservationRecord r = MTR_Decode(AsText(data, size));
-  // Values a display would read must be finite or a sentinel.
-  volatile float sink = r.Temp + r.DewPt + r.Vis + r.Altimeter + r.Slp;
-  (void)sink;
+  const ObservationRecord r = MTR_Decode(AsText(data, size));
+  for (float v : {r.Temp, r.DewPt, r.Vis, r.Altimeter, r.Slp}) {
+    Check(std::isfinite(v), "decoded values are finite");
+  }
+  Display(r, "Missing", "Missing");
   return 0;
 }
 
 int Guidance(const uint8_t* data, size_t size) {
   MosGuidance mos;
   MOS_Load(mos, AsText(data, size));
-  std::string high = MOS_High(mos);
-  std::string low = MOS_Low(mos);
-  volatile size_t sink = high.size() + low.size();
-  (void)sink;
+  const std::string high = MOS_High(mos);
+  const std::string low = MOS_Low(mos);
+  CheckGuidanceAnswers(high, low);
+  Display(OrdinaryRecord(), high, low);
   return 0;
 }
 
 int Extract(const uint8_t* data, size_t size) {
-  // The first byte picks the read: observation of a K station, of another station,
-  // or guidance; the rest is the reply exactly as a server sent it.
-  static const char* const tags[] = {"obs-KBIS1234", "obs-EGLL77", "gfs-KBIS9", "tim-5", "obs-"};
-  if (size == 0) return 0;
-  std::string_view tag = tags[data[0] % (sizeof tags / sizeof tags[0])];
-  auto delivery = ExtractDelivery(tag, AsText(data + 1, size - 1));
-  if (delivery) {
-    volatile size_t sink = delivery->text.size();
-    (void)sink;
+  // Byte 1 picks the kind of read, bytes 2 to 5 are the station of its tag; the rest is
+  // the reply exactly as a server sent it (its own first byte is not used).
+  static const char* const kinds[] = {"obs-", "gfs-", "tim-"};
+  if (size < 5) return 0;
+  std::string tag = kinds[data[0] % 3];
+  tag.append(reinterpret_cast<const char*>(data + 1), 4);
+  tag += "1234";
+  const auto delivery = ExtractDelivery(tag, AsText(data + 5, size - 5));
+  if (!delivery) return 0;
+  // The rest of the road: the report to the decoder, the bulletin to the guidance reader.
+  if (delivery->kind == DeliveryKind::Observation) {
+    Display(MTR_Decode(delivery->text), "Missing", "Missing");
+  } else if (!delivery->text.empty()) {
+    MosGuidance mos;
+    MOS_Load(mos, delivery->text);
+    const std::string high = MOS_High(mos), low = MOS_Low(mos);
+    CheckGuidanceAnswers(high, low);
+    Display(OrdinaryRecord(), high, low);
   }
   return 0;
 }
 
 int Daytime(const uint8_t* data, size_t size) {
   NistClock clock;
-  clock.ApplyReply(AsText(data, size));
+  const NistClock::Fields before = clock.fields();
+  const bool good = clock.ApplyReply(AsText(data, size));
+  const NistClock::Fields& f = clock.fields();
+  if (!good) {
+    Check(f.second == before.second && f.minute == before.minute && f.hour == before.hour &&
+              f.day == before.day && f.month == before.month && f.year == before.year,
+          "a bad reply leaves the clock as it was");
+  }
+  clock.SetRunning(true);
   int requests = 0;
   for (int i = 0; i < 70; ++i) requests += clock.Tick();
-  std::string text = clock.GetNistTime(requests);
-  volatile size_t sink = text.size() + static_cast<size_t>(requests);
+  int asked = 0;
+  const std::string text = clock.GetNistTime(asked);
+  Check(text == "Searching... " ||
+            (text.size() == 4 && std::all_of(text.begin(), text.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; })),
+        "the clock text is HHMM or Searching... ");
+  // The clock feeds the sun test of the display.
+  Display(OrdinaryRecord(), "Missing", "Missing", 46.8, -100.8, clock.fields().month,
+          clock.fields().day, text);
+  volatile int sink = requests + asked;
   (void)sink;
   return 0;
 }
@@ -103,10 +214,22 @@ int SettingsFile(const uint8_t* data, size_t size) {
   Settings settings;
   LoadSettings(settings, path.string());
   // What was loaded must save and load back to the same file.
-  SaveSettings(settings, path.string());
+  Check(!SaveSettings(settings, path.string()), "the settings file can be saved");
   Settings again;
-  LoadSettings(again, path.string());
-  if (SettingsFileText(again) != SettingsFileText(settings)) __builtin_trap();
+  Check(!LoadSettings(again, path.string()), "a saved file loads without complaint");
+  Check(SettingsFileText(again) == SettingsFileText(settings), "save and load round trip");
+  // The loaded position and unit system reach the display's sun test and captions.
+  PanelInputs in;
+  in.obs = OrdinaryRecord();
+  in.unitSystem = settings.UnitSystem;
+  in.stationName = settings.StationName;
+  in.latitude = settings.Latitude;
+  in.longitude = settings.Longitude;
+  in.nistMonth = 8;
+  in.nistDay = 21;
+  in.nistTime = "1256";
+  volatile size_t sink = BuildPanel(in).caption.size();
+  (void)sink;
   return 0;
 }
 
@@ -126,13 +249,38 @@ int StationFiles(const uint8_t* data, size_t size) {
   if (!found.entries.empty()) SelectStation(settings, found.entries.front(), folder.string());
   FindMosStation(settings, folder.string());
   FindRadarSite(settings, folder.string());
+  // The chosen position is what the settings file and the sun test receive.
+  Check(std::isfinite(settings.Latitude) && std::isfinite(settings.Longitude),
+        "station positions are finite");
+  return 0;
+}
+
+int EndpointFile(const uint8_t* data, size_t size) {
+  // Part 1 is the endpoint file, part 2 the station identifier the URLs are built for.
+  const auto parts = SplitParts(AsText(data, size), 2);
+  const auto path = ScratchFolder() / kEndpointsFileName;
+  WriteFile(path, parts[0]);
+  Endpoints e = DefaultEndpoints();
+  ApplyEndpointFile(e, path.string());
+  const std::string_view id = parts[1];
+  // Whatever the identifier holds, it never chooses the server and never brings a blank
+  // or control character into the request.
+  auto checkUrl = [](const std::string& tmpl, const std::string& url) {
+    if (tmpl.empty()) return;
+    Check(Authority(url) == Authority(tmpl), "the identifier leaves scheme and host alone");
+    for (unsigned char c : url) Check(c > 32 && c != 127, "no blank or control character");
+  };
+  checkUrl(id.empty() || id.front() != 'K' ? e.obsQuery : e.obsFile, ObservationUrl(e, id));
+  checkUrl(e.guidance, GuidanceUrl(e, id));
+  for (const std::string& radar : e.radar) checkUrl(radar, FillUrlTemplate(radar, id, id));
   return 0;
 }
 
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
-      {"decode", Decode},     {"guidance", Guidance},          {"extract", Extract},
-      {"daytime", Daytime},   {"settings", SettingsFile},      {"stations", StationFiles},
+      {"decode", Decode},     {"guidance", Guidance},     {"extract", Extract},
+      {"daytime", Daytime},   {"settings", SettingsFile}, {"stations", StationFiles},
+      {"endpoints", EndpointFile},
   };
   return targets;
 }
