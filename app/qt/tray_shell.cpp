@@ -1,0 +1,121 @@
+#include "app/qt/tray_shell.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/qt/messages.h"
+#include "app/qt/small_windows.h"
+#include "app/settings.h"
+#include "display/panel.h"
+
+namespace {
+
+template <typename Window>
+bool AnyShown() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<Window*>(w) && w->isVisible()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TrayShell::TrayShell(TrayShellContext context, QObject* parent)
+    : QObject(parent), context_(std::move(context)), lock_(context_.lockPath) {
+  record_.window = context_.window;
+  connect(&NotifyArea::Instance(), &NotifyArea::trayEvent, this, &TrayShell::OnTrayEvent);
+}
+
+TrayShell::~TrayShell() { RemoveTrayIcon(); }
+
+void TrayShell::ShowSplash() {
+  frmSplash splash;
+  splash.exec();
+}
+
+bool TrayShell::RefuseSecondInstance() {
+  if (lock_.acquire() != InstanceLock::Result::AlreadyRunning) return false;
+  ShowPreviousInstanceMessage();
+  return true;
+}
+
+void TrayShell::ShowOpening() {
+  frmOpening opening(context_.window);
+  opening.exec();
+}
+
+void TrayShell::ShowAbout() {
+  frmAbout about(context_.maker, context_.window);
+  about.exec();
+}
+
+void TrayShell::FillTrayRecord() {
+  QIcon icon = context_.window ? context_.window->windowIcon() : QIcon();
+  if (icon.isNull()) {
+    // A tray entry without a picture cannot be seen or double-clicked; until the
+    // first update draws the temperature, an empty tile stands in.
+    TrayTilePicture blank;
+    icon = MakeTrayIcon(blank.draw(QString()));
+  }
+  record_ = StartupTrayRecord(context_.window, icon);
+}
+
+void TrayShell::HideToTray() {
+  QWidget* window = context_.window;
+  window->hide();
+  if (!Shell_NotifyIcon(kTrayAdd, record_)) {
+    // Nothing would bring a hidden window back.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    noTray_.report(window);
+    return;
+  }
+  TrayNoticeCheck();
+}
+
+void TrayShell::MinimiseHandling() {
+  context_.window->hide();
+  if (NotifyArea::Instance().available()) TrayNoticeCheck();
+}
+
+void TrayShell::RestoreFromTray() {
+  QWidget* window = context_.window;
+  const bool blocked = NoticeOrOpeningShown();
+  if (!window->isVisible() && !blocked) {
+    window->setWindowState(window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    window->show();
+    Shell_NotifyIcon(kTrayDelete, record_);
+    if (context_.forceNistUpdate) context_.forceNistUpdate();
+  }
+  if (window->isVisible() && !blocked) {
+    window->raise();
+    window->activateWindow();
+    window->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void TrayShell::RemoveTrayIcon() { Shell_NotifyIcon(kTrayDelete, record_); }
+
+void TrayShell::UpdateTray(const PanelModel& panel) {
+  record_.icon = MakeTrayIcon(tile_.draw(QString::fromStdString(panel.trayText)));
+  record_.tip = panel.trayTip;
+  record_.tip.resize(kTrayTipSize, ' ');
+  Shell_NotifyIcon(kTrayModify, record_);
+}
+
+bool TrayShell::NoticeOrOpeningShown() { return AnyShown<frmSysTrayShow>() || AnyShown<frmOpening>(); }
+
+void TrayShell::TrayNoticeCheck() {
+  Settings* settings = context_.settings;
+  if (!settings || settings->ShowTrayNotice == 0) return;
+  // Cleared and saved before the notice opens: it is shown once per settings file.
+  settings->ShowTrayNotice = 0;
+  if (context_.saveSettings) context_.saveSettings();
+  frmSysTrayShow notice(context_.window);
+  notice.exec();
+}
+
+void TrayShell::OnTrayEvent(QWidget* window, quint32 id, int event) {
+  if (window != record_.window || id != record_.id) return;
+  if (event == kTrayLeftDoubleClick) RestoreFromTray();
+}

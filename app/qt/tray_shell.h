@@ -1,0 +1,76 @@
+#pragma once
+// The tray behaviour of the main window and the small windows it opens: hiding to
+// the tray, the one-time tray notice, the double-click that brings the window back,
+// the tray picture of every display update, and the splash / second-instance /
+// opening / About steps.  It works on any window, so the main window only forwards
+// its close, minimise, exit and update moments here.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "app/qt/single_instance.h"
+#include "app/qt/tray.h"
+#include "display/qt/tray_tile.h"
+
+class QWidget;
+struct PanelModel;
+struct Settings;
+
+struct TrayShellContext {
+  QWidget* window = nullptr;                // the main window
+  Settings* settings = nullptr;             // ShowTrayNotice is read and cleared here
+  std::function<void()> saveSettings;       // writes the settings file (tells the user on failure)
+  std::function<void()> forceNistUpdate;    // ucGetNistTime1.ForceNistUpdate
+  std::string maker;                        // the maker's web server root (About box)
+  QString lockPath = InstanceLock::DefaultLockPath();
+};
+
+class TrayShell : public QObject {
+  Q_OBJECT
+ public:
+  explicit TrayShell(TrayShellContext context, QObject* parent = nullptr);
+  ~TrayShell() override;  // removes the icon, so none is left behind
+
+  // Start-up step 1: the splash, modally, for its 3800 ms.
+  void ShowSplash();
+  // Start-up step 2: true when another instance of this user runs; the user has
+  // been told ("Previous Instance") and the process should end.  The lock taken
+  // otherwise is held as long as this object lives.
+  bool RefuseSecondInstance();
+  // The opening window and the About box, modally on the main window.
+  void ShowOpening();
+  void ShowAbout();
+
+  // Start-up step 7: the record with the window's icon and the start-up tip.
+  void FillTrayRecord();
+  // Close request, "To System Tray", start-up with TrayOnOpen: hide, add the icon,
+  // then the tray notice check.  Without a notification area the window stays
+  // (or comes back) and the user is told once; the notice is kept for later.
+  void HideToTray();
+  // The window became minimised: hide it (no icon) and run the notice check.
+  void MinimiseHandling();
+  // Event 515 on the icon.
+  void RestoreFromTray();
+  // Exit and the window's end.
+  void RemoveTrayIcon();
+  // Every display update: the tile of the temperature caption, its icon and the
+  // tip go into the record, followed by a modify request.
+  void UpdateTray(const PanelModel& panel);
+
+  const TrayRecord& record() const { return record_; }
+  const TrayTilePicture& tile() const { return tile_; }
+  // Whether the tray notice or the opening window is on screen (looked up, never
+  // created).
+  static bool NoticeOrOpeningShown();
+
+ private:
+  void TrayNoticeCheck();
+  void OnTrayEvent(QWidget* window, quint32 id, int event);
+
+  TrayShellContext context_;
+  TrayRecord record_;
+  TrayTilePicture tile_;
+  NoTrayReport noTray_;
+  InstanceLock lock_;
+};

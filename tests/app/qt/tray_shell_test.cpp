@@ -1,0 +1,302 @@
+// The tray behaviour on a plain window: hide, the one-time notice, restore by
+// double-click only, the tray picture of each update, and the no-tray case.
+#include "app/qt/tray_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/qt/small_windows.h"
+#include "app/settings.h"
+#include "display/panel.h"
+#include "tests/app/qt/modal_answer.h"
+
+namespace {
+
+// While alive, presses "Ok" on every tray notice, opening window or About box
+// that opens modally, remembering what it saw.
+class AnswerSmallWindows {
+ public:
+  explicit AnswerSmallWindows(std::function<void()> onNotice = {}) : onNotice_(std::move(onNotice)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      if (auto* notice = qobject_cast<frmSysTrayShow*>(modal)) {
+        ++notices;
+        parents.push_back(notice->parentWidget());
+        if (onNotice_) onNotice_();
+        notice->cmdOk->click();
+      } else if (auto* opening = qobject_cast<frmOpening*>(modal)) {
+        ++openings;
+        parents.push_back(opening->parentWidget());
+        opening->cmdOk->click();
+      } else if (auto* about = qobject_cast<frmAbout*>(modal)) {
+        ++abouts;
+        parents.push_back(about->parentWidget());
+        about->cmdOk->click();
+      }
+    });
+    timer_.start();
+  }
+  int notices = 0, openings = 0, abouts = 0;
+  std::vector<QWidget*> parents;
+
+ private:
+  std::function<void()> onNotice_;
+  QTimer timer_;
+};
+
+void NoBeep() {}
+
+class TrayShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    frmOpening::setBeepFunction(&NoBeep);
+    NotifyArea::Instance().setAvailabilityCheck([this] { return trayAvailable; });
+    settings.ShowTrayNotice = -1;
+    settings.UnitSystem = "English";
+    window.resize(200, 100);
+    window.show();
+    shell = std::make_unique<TrayShell>(Context());
+    shell->FillTrayRecord();
+  }
+  void TearDown() override {
+    shell.reset();
+    NotifyArea::Instance().setAvailabilityCheck({});
+    frmOpening::setBeepFunction(nullptr);
+  }
+
+  TrayShellContext Context() {
+    TrayShellContext c;
+    c.window = &window;
+    c.settings = &settings;
+    c.saveSettings = [this] {
+      ++saves;
+      SaveSettings(settings, settingsPath().toStdString());
+    };
+    c.forceNistUpdate = [this] { ++forcedClock; };
+    c.maker = "http://www.example.com";
+    c.lockPath = folder.filePath(QStringLiteral("instance.lock"));
+    return c;
+  }
+  QString settingsPath() const { return folder.filePath(QStringLiteral("skyticker2.ini")); }
+  QStringList settingsLines() const {
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+  }
+  bool iconAdded() { return NotifyArea::Instance().isAdded(&window, 1); }
+  void trayClick(QSystemTrayIcon::ActivationReason reason) {
+    QSystemTrayIcon* icon = NotifyArea::Instance().trayIcon(&window, 1);
+    ASSERT_NE(icon, nullptr);
+    emit icon->activated(reason);
+  }
+
+  QTemporaryDir folder;
+  bool trayAvailable = true;
+  Settings settings;
+  QWidget window;
+  std::unique_ptr<TrayShell> shell;
+  int saves = 0;
+  int forcedClock = 0;
+};
+
+TEST_F(TrayShellTest, FirstHideSavesTheClearedNoticeFlagThenShowsTheNotice) {
+  QStringList linesWhileNoticeOpen;
+  bool addedWhileNoticeOpen = false;
+  AnswerSmallWindows answer([&] {
+    linesWhileNoticeOpen = settingsLines();
+    addedWhileNoticeOpen = iconAdded();
+  });
+  shell->HideToTray();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(iconAdded());
+  EXPECT_EQ(answer.notices, 1);
+  EXPECT_EQ(answer.parents, std::vector<QWidget*>{&window});
+  EXPECT_TRUE(addedWhileNoticeOpen);
+  ASSERT_GE(linesWhileNoticeOpen.size(), 5);
+  EXPECT_EQ(linesWhileNoticeOpen[4], "#FALSE#");
+  EXPECT_EQ(settings.ShowTrayNotice, 0);
+  EXPECT_EQ(saves, 1);
+
+  // Back and hidden again: no second notice, no second save.
+  trayClick(QSystemTrayIcon::DoubleClick);
+  ASSERT_TRUE(window.isVisible());
+  shell->HideToTray();
+  EXPECT_TRUE(iconAdded());
+  EXPECT_EQ(answer.notices, 1);
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(TrayShellTest, OnlyADoubleClickRestores) {
+  settings.ShowTrayNotice = 0;
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context,
+                      QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
+    trayClick(reason);
+    EXPECT_FALSE(window.isVisible()) << reason;
+    EXPECT_TRUE(iconAdded()) << reason;
+  }
+  EXPECT_EQ(forcedClock, 0);
+
+  trayClick(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(iconAdded()) << "the icon leaves the tray when the window comes back";
+  EXPECT_EQ(forcedClock, 1) << "the clock is resynchronised on every return";
+}
+
+TEST_F(TrayShellTest, DoubleClickDoesNothingWhileNoticeOrOpeningIsShown) {
+  settings.ShowTrayNotice = 0;
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  {
+    frmSysTrayShow notice;
+    notice.show();
+    trayClick(QSystemTrayIcon::DoubleClick);
+  }
+  {
+    frmOpening opening;
+    opening.show();
+    trayClick(QSystemTrayIcon::DoubleClick);
+  }
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(iconAdded());
+  EXPECT_EQ(forcedClock, 0);
+  // Closed again, the double-click works.
+  trayClick(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(TrayShellTest, DoubleClickDuringTheFirstNoticeIsIgnored) {
+  AnswerSmallWindows answer([&] { trayClick(QSystemTrayIcon::DoubleClick); });
+  shell->HideToTray();
+  EXPECT_EQ(answer.notices, 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(iconAdded());
+  EXPECT_EQ(forcedClock, 0);
+}
+
+TEST_F(TrayShellTest, RestoreOfAShownWindowOnlyFocusesIt) {
+  shell->RestoreFromTray();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(forcedClock, 0);
+  EXPECT_FALSE(iconAdded());
+}
+
+TEST_F(TrayShellTest, WithoutATrayTheWindowStaysAndTheUserIsToldOnce) {
+  trayAvailable = false;
+  AnswerBoxes boxes;
+  AnswerSmallWindows answer;
+  shell->HideToTray();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+  shell->HideToTray();
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].title, "System Tray");
+  // The notice explains a tray that is not there: it waits for a desktop with one.
+  EXPECT_EQ(answer.notices, 0);
+  EXPECT_EQ(settings.ShowTrayNotice, -1);
+  EXPECT_EQ(saves, 0);
+}
+
+TEST_F(TrayShellTest, StartUpMinimiseThenHideWithoutATrayBringsTheWindowBack) {
+  trayAvailable = false;
+  AnswerBoxes boxes;
+  window.setWindowState(Qt::WindowMinimized);
+  shell->MinimiseHandling();
+  shell->HideToTray();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_EQ(boxes.seen.size(), 1u);
+}
+
+TEST_F(TrayShellTest, MinimiseHidesWithoutIconButChecksTheNotice) {
+  AnswerSmallWindows answer;
+  shell->MinimiseHandling();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+  EXPECT_EQ(answer.notices, 1);
+  EXPECT_EQ(settings.ShowTrayNotice, 0);
+}
+
+TEST_F(TrayShellTest, EveryUpdateRedrawsTheTileAndModifiesTheIcon) {
+  settings.ShowTrayNotice = 0;
+  PanelModel panel;
+  panel.trayText = "45";
+  panel.trayTip = TrayTipField("Valid: 1756Z\r\nOvercast Sky\r\nTemp: 45\r\nDP: 30");
+
+  // While the window is shown the record keeps the update for the next add.
+  shell->UpdateTray(panel);
+  EXPECT_EQ(shell->record().tip, panel.trayTip);
+  TrayTilePicture expected;
+  const QImage tile45 = expected.draw(QStringLiteral("45"));
+  EXPECT_EQ(shell->record().icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
+            tile45);
+
+  shell->HideToTray();
+  QSystemTrayIcon* icon = NotifyArea::Instance().trayIcon(&window, 1);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->toolTip(), "Valid: 1756Z\nOvercast Sky\nTemp: 45\nDP: 30");
+
+  panel.trayText = "46";
+  panel.trayTip = TrayTipField("Valid: 1856Z\r\nOvercast Sky\r\nTemp: 46\r\nDP: 30");
+  shell->UpdateTray(panel);
+  EXPECT_EQ(icon->toolTip(), "Valid: 1856Z\nOvercast Sky\nTemp: 46\nDP: 30");
+  EXPECT_EQ(icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
+            expected.draw(QStringLiteral("46")));
+}
+
+TEST_F(TrayShellTest, StartupRecordUsesTheWindowIconOrAVisibleStandIn) {
+  EXPECT_FALSE(shell->record().icon.isNull()) << "a window without an icon still gets one in the tray";
+  EXPECT_EQ(TrayTipToolTip(shell->record().tip), "SkyTicker Loading...");
+
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  window.setWindowIcon(QIcon(QPixmap::fromImage(red)));
+  shell->FillTrayRecord();
+  EXPECT_EQ(shell->record().icon.pixmap(16, 16).toImage().pixelColor(5, 5), QColor(Qt::red));
+}
+
+TEST_F(TrayShellTest, ExitAndDestructionRemoveTheIcon) {
+  settings.ShowTrayNotice = 0;
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  shell->RemoveTrayIcon();
+  EXPECT_FALSE(iconAdded());
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  shell.reset();
+  EXPECT_FALSE(iconAdded());
+}
+
+TEST_F(TrayShellTest, SecondInstanceIsToldAndRefused) {
+  EXPECT_FALSE(shell->RefuseSecondInstance());
+  TrayShell second(Context());
+  AnswerBoxes boxes;
+  EXPECT_TRUE(second.RefuseSecondInstance());
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].title, "Previous Instance");
+  EXPECT_EQ(boxes.seen[0].text, "Sky Ticker LT is already running.");
+  EXPECT_FALSE(iconAdded()) << "a refused instance adds no icon";
+}
+
+TEST_F(TrayShellTest, OpeningAndAboutOpenOnTheMainWindow) {
+  AnswerSmallWindows answer;
+  shell->ShowOpening();
+  shell->ShowAbout();
+  EXPECT_EQ(answer.openings, 1);
+  EXPECT_EQ(answer.abouts, 1);
+  EXPECT_EQ(answer.parents, (std::vector<QWidget*>{&window, &window}));
+}
+
+}  // namespace
