@@ -58,6 +58,7 @@ void MTR_Temp(std::string_view ob, DecoderState& st) {
 void MTR_StnPres(std::string_view ob, DecoderState& st) {
   const std::ptrdiff_t len = Length(ob);
   for (std::ptrdiff_t p = st.ScanStart; p <= len; ++p) {
+    if (CharAt(ob, p) != ' ') continue;  // the pattern starts with a blank
     if (At(ob, p, " A") && NumericAt(ob, p + 2, 4)) {
       st.Wx.Altimeter = RoundToSingle(Number(ob, p + 2, 4) / 100);
       return;
@@ -71,6 +72,7 @@ void MTR_Slp(std::string_view ob, DecoderState& st) {
   const std::ptrdiff_t len = Length(ob);
   ObservationRecord& r = st.Wx;
   for (std::ptrdiff_t p = st.ScanStart; p <= len; ++p) {
+    if (CharAt(ob, p) != ' ') continue;  // both patterns start with a blank
     if (At(ob, p, " SLP") && NumericAt(ob, p + 4, 3)) {
       float slp = RoundToSingle(Number(ob, p + 4, 3) / 10);
       // The bases split at 40.0 hPa: 400 reads 1040.0, 401 reads 940.1.
@@ -92,7 +94,7 @@ void MTR_AcTemp(std::string_view ob, DecoderState& st) {
   const std::ptrdiff_t len = Length(ob);
   ObservationRecord& r = st.Wx;
   for (std::ptrdiff_t p = st.ScanStart; p <= len; ++p) {
-    if (!At(ob, p, " T")) continue;
+    if (CharAt(ob, p) != ' ' || !At(ob, p, " T")) continue;
     const std::string_view t = Mid(ob, p + 2, 8);
     if (!IsNumericText(t)) continue;
     r.Temp = RoundToSingle(LeadingNumber(Mid(t, 2, 3)) / 10);

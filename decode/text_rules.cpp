@@ -54,57 +54,13 @@ T RoundSaturated(double v) {
   // Nearest, halves to the even neighbour, independent of the FPU rounding mode.
   double whole = std::floor(v);
   const double rest = v - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  if (rest > 0.5 || (rest == 0.5 && std::floor(whole / 2) * 2 != whole)) whole += 1.0;
   if (whole > hi) return std::numeric_limits<T>::max();
   return static_cast<T>(whole);
 }
 
-}  // namespace
-
-std::string_view Mid(std::string_view text, std::ptrdiff_t p, std::ptrdiff_t n) {
-  const auto len = static_cast<std::ptrdiff_t>(text.size());
-  if (p < 1 || n <= 0 || p > len) return {};
-  const std::ptrdiff_t available = len - p + 1;
-  return text.substr(static_cast<std::size_t>(p - 1),
-                     static_cast<std::size_t>(n < available ? n : available));
-}
-
-char CharAt(std::string_view text, std::ptrdiff_t p) {
-  if (p < 1 || p > static_cast<std::ptrdiff_t>(text.size())) return '\0';
-  return text[static_cast<std::size_t>(p - 1)];
-}
-
-bool IsNumericText(std::string_view text) {
-  std::size_t i = 0;
-  std::size_t end = text.size();
-  while (i < end && text[i] == ' ') ++i;
-  while (end > i && text[end - 1] == ' ') --end;
-  if (i == end) return false;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  bool digit = false;
-  bool point = false;
-  for (; i < end; ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (!digit) return false;
-  if (i < end && IsExponentLetter(text[i])) {
-    ++i;
-    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t first = i;
-    while (i < end && IsDigit(text[i])) ++i;
-    if (i == first) return false;
-  }
-  return i == end;
-}
-
-double LeadingNumber(std::string_view text) {
+// The general reader: any number of digits, any exponent.
+double LeadingNumberGeneral(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto skip = [&] {
@@ -158,6 +114,77 @@ double LeadingNumber(std::string_view text) {
   }
 
   const double magnitude = digits.empty() ? 0.0 : DigitsToDouble(digits, exponent - fraction_digits);
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+bool IsNumericText(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t end = text.size();
+  while (i < end && text[i] == ' ') ++i;
+  while (end > i && text[end - 1] == ' ') --end;
+  if (i == end) return false;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  bool digit = false;
+  bool point = false;
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digit) return false;
+  if (i < end && IsExponentLetter(text[i])) {
+    ++i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t first = i;
+    while (i < end && IsDigit(text[i])) ++i;
+    if (i == first) return false;
+  }
+  return i == end;
+}
+
+double LeadingNumber(std::string_view text) {
+  // Fast path for the short digit windows of reports: up to 15 significant
+  // digits, no exponent, nothing skipped inside.  Anything else takes the
+  // general reader, which gives the same value.
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && IsSkipped(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int fraction_digits = 0;
+  bool any_digit = false;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      any_digit = true;
+      if (mantissa != 0 || c != '0') ++significant;
+      if (significant > 15) return LeadingNumberGeneral(text);
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (point && ++fraction_digits > 22) return LeadingNumberGeneral(text);
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (IsSkipped(c) || IsExponentLetter(c)) {
+      return LeadingNumberGeneral(text);
+    } else {
+      break;
+    }
+  }
+  if (!any_digit) return 0.0;
+  const double m = static_cast<double>(mantissa);  // exact: at most 15 digits
+  const double magnitude = fraction_digits == 0 ? m : m / kPow10[fraction_digits];
   return negative ? -magnitude : magnitude;
 }
 

@@ -9,10 +9,20 @@
 // The n characters at 1-based position p, cut short at the end of the text and
 // empty when p lies beyond it.  Positions are wider than 16 bits on purpose: any
 // text length is safe.  p < 1 yields an empty window.
-std::string_view Mid(std::string_view text, std::ptrdiff_t p, std::ptrdiff_t n);
+// (Defined inline: the decoder asks for windows at every position.)
+inline std::string_view Mid(std::string_view text, std::ptrdiff_t p, std::ptrdiff_t n) {
+  const auto len = static_cast<std::ptrdiff_t>(text.size());
+  if (p < 1 || n <= 0 || p > len) return {};
+  const std::ptrdiff_t available = len - p + 1;
+  return text.substr(static_cast<std::size_t>(p - 1),
+                     static_cast<std::size_t>(n < available ? n : available));
+}
 
 // The character at 1-based position p, or '\0' when p lies outside the text.
-char CharAt(std::string_view text, std::ptrdiff_t p);
+inline char CharAt(std::string_view text, std::ptrdiff_t p) {
+  if (p < 1 || p > static_cast<std::ptrdiff_t>(text.size())) return '\0';
+  return text[static_cast<std::size_t>(p - 1)];
+}
 
 // True when the text, ignoring leading and trailing blanks, is a decimal number:
 // optional sign, digits with at most one point (at least one digit), optional

@@ -44,6 +44,8 @@ void MTR_Vis(std::string_view ob, DecoderState& st) {
   std::string_view v = "x";
 
   for (std::ptrdiff_t p = 13; p <= len; ++p) {
+    const char c = CharAt(ob, p);
+    if (c != ' ' && c != 'K' && c != 'M' && c != 'S') continue;  // no pattern starts otherwise
     if (At(ob, p, " RMK ")) return;
 
     if (At(ob, p, "KT ") && CharAt(ob, p + 7) == ' ' && IsNumericText(Mid(ob, p + 3, 4))) {

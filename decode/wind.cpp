@@ -83,7 +83,7 @@ void MTR_Wind(std::string_view ob, DecoderState& st) {
 void MTR_PkWnd(std::string_view ob, DecoderState& st) {
   const std::ptrdiff_t len = Length(ob);
   for (std::ptrdiff_t p = st.ScanStart; p <= len; ++p) {
-    if (!At(ob, p, " PK WND ")) continue;
+    if (CharAt(ob, p) != ' ' || !At(ob, p, " PK WND ")) continue;
     int speed_len;
     if (IsNumericText(Mid(ob, p + 8, 5)) && CharAt(ob, p + 13) == '/') {
       speed_len = 2;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -86,6 +88,32 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
   };
   for (const LeadingCase& c : cases) {
     EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(LeadingNumber, AgreesWithTheStandardReaderOnPlainDecimals) {
+  // Short windows take a fast path, long or exponent forms the general one; both
+  // must give the correctly rounded value.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int digits = 1 + static_cast<int>(rng() % 30);
+    const int point = static_cast<int>(rng() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 3 == 0) {
+      text += 'E';
+      text += std::to_string(static_cast<int>(rng() % 40) - 20);
+    }
+    std::string standard = text;
+    if (standard.find('E') != std::string::npos) standard[standard.find('E')] = 'e';
+    double expected = 0;
+    std::from_chars(standard.data(), standard.data() + standard.size(), expected);
+    ASSERT_EQ(LeadingNumber(text), expected) << text;
+    const std::string negative = std::string(1, '-').append(text);
+    ASSERT_EQ(LeadingNumber(negative), -expected) << text;
   }
 }
 
