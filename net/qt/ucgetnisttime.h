@@ -30,6 +30,8 @@ class ucGetNistTime : public QObject {
   void OnSecondTick();
 
   const NistClock& clock() const { return clock_; }
+  // The server the last request went to (empty host before the first request).
+  const HostPort& LastServer() const { return lastServer_; }
 
  signals:
   void NistBadResponse();
@@ -43,4 +45,5 @@ class ucGetNistTime : public QObject {
   UrlRead* reader_ = nullptr;
   const Endpoints* endpoints_ = nullptr;
   NistClock clock_;
+  HostPort lastServer_;
 };

@@ -31,6 +31,7 @@ class UrlRead : public QObject {
     qint64 maxTextBytes = 2 * 1024 * 1024;
     qint64 maxPictureBytes = 8 * 1024 * 1024;
     int transferTimeoutMs = 60000;  // a read that takes longer is a failed read
+    int maxPictureSide = 8000;      // a picture whose header claims more is not decoded
   };
 
   explicit UrlRead(QObject* parent = nullptr);
