@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/json.h"
 #include "cli/observation_json.h"
 #include "decode/observation.h"
 
@@ -43,7 +44,8 @@ int RunDecode(const std::vector<std::string>& args) {
                   "given) and prints one JSON object per report.\n");
       return 0;
     } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      return cli::UsageError("decode", "decode: unknown option '" + a + "'");
+      // Quoted and escaped, so the message stays on one line whatever the bytes.
+      return cli::UsageError("decode", "decode: unknown option " + cli::json::String(a));
     } else {
       reports.push_back(a);
     }

@@ -103,6 +103,10 @@ TEST(DecodeCommand, UsageErrorsExitTwoWithOneLine) {
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 
+  const auto multi_line = RunCli({"decode", "--bo\ngus"});
+  EXPECT_EQ(multi_line.exit_code, 2);
+  EXPECT_EQ(multi_line.err.find('\n'), multi_line.err.size() - 1) << multi_line.err;
+
   const auto help = RunCli({"decode", "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("decode [REPORT ...]"), std::string::npos);
