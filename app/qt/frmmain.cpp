@@ -105,7 +105,7 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
 }  // namespace
 
 frmMain::frmMain(MainContext context, QWidget* parent)
-    : QMainWindow(parent), context_(std::move(context)), hooks_(context_.hooks) {
+    : QMainWindow(parent), context_(std::move(context)), hooks_(std::move(context_.hooks)) {
   InstallDesignFontSubstitutions();
   setObjectName(QStringLiteral("frmMain"));
   // Fixed single border, no minimise or maximise box, a taskbar button.
