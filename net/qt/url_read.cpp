@@ -31,6 +31,7 @@ struct UrlRead::Impl {
     std::vector<QMetaObject::Connection> connections;
     bool starting = false;     // inside Start: completions must wait for the event loop
     bool failLater = false;
+    QString error;
   };
 
   explicit Impl(UrlRead* owner) : q(owner) {
@@ -45,7 +46,10 @@ struct UrlRead::Impl {
   void StartHttp(Op* op, const QUrl& url, int options);
   void StartDaytime(Op* op, const QUrl& url);
   bool Append(Op* op, const QByteArray& bytes);  // false when the cap is exceeded
-  void Fail(Op* op);
+  void Fail(Op* op, const QString& error);
+  static QString TooLarge(const Op* op) {
+    return QStringLiteral("reply larger than %1 bytes").arg(op->cap);
+  }
   void Finish(Op* op, bool ok);
   static void Release(Op* op);
 };
@@ -67,17 +71,17 @@ void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options) {
   QNetworkReply* reply = op->reply;
   op->connections.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, q, [this, op] {
     const QVariant length = op->reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > op->cap) Fail(op);
+    if (length.isValid() && length.toLongLong() > op->cap) Fail(op, TooLarge(op));
   }));
   op->connections.push_back(QObject::connect(reply, &QNetworkReply::readyRead, q, [this, op] {
-    if (!Append(op, op->reply->readAll())) Fail(op);
+    if (!Append(op, op->reply->readAll())) Fail(op, TooLarge(op));
   }));
   op->connections.push_back(QObject::connect(reply, &QNetworkReply::finished, q, [this, op] {
     QNetworkReply* r = op->reply;
-    if (r->error() != QNetworkReply::NoError) return Fail(op);
+    if (r->error() != QNetworkReply::NoError) return Fail(op, r->errorString());
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) return Fail(op);
-    if (!Append(op, r->readAll())) return Fail(op);
+    if (status < 200 || status > 299) return Fail(op, QStringLiteral("HTTP status %1").arg(status));
+    if (!Append(op, r->readAll())) return Fail(op, TooLarge(op));
     Finish(op, true);
   }));
 }
@@ -86,18 +90,18 @@ void UrlRead::Impl::StartDaytime(Op* op, const QUrl& url) {
   op->socket = new QTcpSocket(q);
   QTcpSocket* socket = op->socket;
   op->connections.push_back(QObject::connect(socket, &QTcpSocket::readyRead, q, [this, op] {
-    if (!Append(op, op->socket->readAll())) Fail(op);
+    if (!Append(op, op->socket->readAll())) Fail(op, TooLarge(op));
   }));
   // The server sends its line and closes: the close is the end of a good reply.
   auto closed = [this, op] {
-    if (!Append(op, op->socket->readAll())) return Fail(op);
+    if (!Append(op, op->socket->readAll())) return Fail(op, TooLarge(op));
     Finish(op, true);
   };
   op->connections.push_back(QObject::connect(socket, &QTcpSocket::disconnected, q, closed));
   op->connections.push_back(QObject::connect(
       socket, &QTcpSocket::errorOccurred, q, [this, op, closed](QAbstractSocket::SocketError e) {
         if (e == QAbstractSocket::RemoteHostClosedError) return closed();
-        Fail(op);
+        Fail(op, op->socket->errorString());
       }));
   socket->connectToHost(url.host(), static_cast<quint16>(url.port(13)));
 }
@@ -108,7 +112,8 @@ bool UrlRead::Impl::Append(Op* op, const QByteArray& bytes) {
   return true;
 }
 
-void UrlRead::Impl::Fail(Op* op) {
+void UrlRead::Impl::Fail(Op* op, const QString& error) {
+  if (op->error.isEmpty()) op->error = error;
   if (op->starting) {
     op->failLater = true;
     return;
@@ -153,6 +158,9 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
     const int side = owned->maxPictureSide;
     if (size.isValid() && (size.width() > side || size.height() > side)) {
       result.ok = false;
+      result.error = QStringLiteral("picture of %1 x %2 pixels is larger than allowed")
+                         .arg(size.width())
+                         .arg(size.height());
     } else {
       // Room for the largest accepted picture at four bytes a pixel, and no more.
       reader.setAllocationLimit(
@@ -160,10 +168,15 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
       result.picture = reader.read();
       result.ok = !result.picture.isNull() && result.picture.width() <= side &&
                   result.picture.height() <= side;
-      if (!result.ok) result.picture = QImage();
+      if (!result.ok) {
+        result.picture = QImage();
+        result.error = QStringLiteral("not a picture that can be shown");
+      }
     }
   } else if (ok) {
     result.bytes = std::move(owned->data);
+  } else {
+    result.error = owned->error.isEmpty() ? QStringLiteral("the read failed") : owned->error;
   }
   emit q->Completed(owned->tag, result);
 }
@@ -186,20 +199,22 @@ void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int
   op->starting = true;
   op->timer = new QTimer(this);
   op->timer->setSingleShot(true);
-  op->connections.push_back(
-      connect(op->timer, &QTimer::timeout, this, [this, op] { impl_->Finish(op, false); }));
+  const int timeoutMs = std::max(0, impl_->limits.transferTimeoutMs);
+  op->connections.push_back(connect(op->timer, &QTimer::timeout, this, [this, op, timeoutMs] {
+    impl_->Fail(op, QStringLiteral("no complete reply within %1 ms").arg(timeoutMs));
+  }));
   impl_->ops.push_back(std::move(owned));
 
   const QUrl parsed(url, QUrl::StrictMode);
   const QString scheme = parsed.scheme().toLower();
   if (!parsed.isValid() || parsed.host().isEmpty()) {
-    op->failLater = true;
+    impl_->Fail(op, QStringLiteral("not a valid URL: %1").arg(url));
   } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
     impl_->StartHttp(op, parsed, options);
   } else if (scheme == QLatin1String("daytime")) {
     impl_->StartDaytime(op, parsed);
   } else {
-    op->failLater = true;
+    impl_->Fail(op, QStringLiteral("unsupported URL scheme '%1'").arg(scheme));
   }
 
   op->starting = false;
@@ -215,7 +230,7 @@ void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int
     }
     op->timer->start(0);
   } else {
-    op->timer->start(std::max(0, impl_->limits.transferTimeoutMs));
+    op->timer->start(timeoutMs);
   }
 }
 

@@ -16,6 +16,7 @@ struct UrlReadResult {
   bool ok = false;       // false: the read failed, timed out, was too large or not a picture
   QByteArray bytes;      // raw bytes (result kind RawBytes)
   QImage picture;        // decoded picture (result kind Picture)
+  QString error;         // why the read failed, in words (empty when ok)
 
   // Fetching the data of a failed read fails.
   std::optional<QByteArray> Bytes() const { return ok ? std::optional<QByteArray>(bytes) : std::nullopt; }

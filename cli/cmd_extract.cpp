@@ -1,0 +1,67 @@
+// skyticker-cli extract obs|gfs STATION FILE|-: what the downloader would hand on for
+// a read made for STATION whose reply held exactly the bytes of FILE.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "net/extract.h"
+
+namespace {
+
+constexpr const char* kName = "extract";
+constexpr const char* kUsage = "extract obs|gfs STATION FILE|-";
+
+void PrintHelp() {
+  std::printf("usage: skyticker-cli %s\n", kUsage);
+  std::printf(
+      "FILE (or standard input for -) holds the raw reply bytes exactly as a server sent\n"
+      "them.  Runs the downloader's completion handling for an observation (obs) or\n"
+      "guidance (gfs) read made for STATION and prints the delivered text and one line\n"
+      "feed.  Exit 1 with no output when no notification would be raised.\n");
+}
+
+int RunExtract(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    PrintHelp();
+    return 0;
+  }
+  if (args.size() != 3) return cli::UsageError(kName, "extract: expected obs|gfs, STATION and FILE");
+  const std::string& kind = args[0];
+  if (kind != "obs" && kind != "gfs") {
+    return cli::UsageError(kName, "extract: the kind is obs or gfs, not '" + kind + "'");
+  }
+
+  std::string reply;
+  if (args[2] == "-") {
+    reply.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(args[2], std::ios::binary);
+    if (!in) {
+      std::cerr << "skyticker-cli: extract: cannot read " << args[2] << '\n';
+      return 2;
+    }
+    reply.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The request upper-cases the identifier; "++++" asks for no guidance at all.
+  std::string station = args[1];
+  for (char& c : station) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (kind == "gfs" && station == "++++") return 1;
+
+  const std::optional<Delivery> delivery = ExtractDelivery(MakeReadTag(kind + "-", station), reply);
+  if (!delivery) return 1;
+  std::string out = delivery->text;
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+cli::CommandRegistration reg(kName, kUsage, RunExtract);
+
+}  // namespace

@@ -1,0 +1,205 @@
+// skyticker-cli now: one fetch of the observation and the guidance through the real
+// downloader and the configured endpoints, printed as the main window would show it.
+#include <QString>
+#include <QTime>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "cli/command.h"
+#include "cli/net_common.h"
+#include "decode/observation.h"
+#include "display/panel.h"
+#include "forecast/mos.h"
+#include "net/extract.h"
+#include "net/qt/ucdl.h"
+#include "net/qt/url_read.h"
+
+namespace {
+
+constexpr const char* kName = "now";
+constexpr const char* kUsage =
+    "now [--station ID] [--mos ID] [--units English|Metric] [--timeout SECONDS] "
+    "[--endpoints FILE] [--endpoint KEY=VALUE]...";
+
+void PrintHelp() {
+  std::printf("usage: skyticker-cli %s\n", kUsage);
+  std::printf(
+      "Fetches the latest observation and the guidance bulletin once, through the\n"
+      "configured endpoints, and prints what the main window would show.  The station,\n"
+      "guidance station, units, name and position come from skyticker2.ini in the\n"
+      "current directory when it exists (it is only read), else KBIS / Bismarck.\n"
+      "--station ID also takes the guidance of ID unless --mos names another one\n"
+      "(--mos ++++ skips the guidance).  Waits at most --timeout seconds (default 30).\n"
+      "Exit 1 with a message when nothing arrives in time.\n");
+}
+
+struct Arrival {
+  bool completed = false;  // the read ended
+  bool readOk = false;     // with data
+  std::string error;       // why the read failed
+  std::optional<std::string> text;
+};
+
+// Why a part did not arrive, in words.
+std::string Reason(const Arrival& a, const std::string& url, int timeout) {
+  if (!a.completed) return "no reply from " + url + " within " + std::to_string(timeout) + " seconds";
+  if (!a.readOk) return "the read of " + url + " failed: " + a.error;
+  return "the reply of " + url + " did not hold what was looked for";
+}
+
+std::string TrimEnd(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
+void Line(std::string& out, const std::string& label, const std::string& value) {
+  out += label;
+  out += ": ";
+  out += value;
+  out += '\n';
+}
+
+int RunNow(const std::vector<std::string>& argsIn) {
+  std::vector<std::string> args = argsIn;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return 0;
+    }
+  }
+  Endpoints endpoints;
+  if (auto err = cli::LoadCommandEndpoints(endpoints, args)) return cli::UsageError(kName, "now: " + *err);
+
+  Settings settings;
+  settings.StationId = "KBIS";
+  settings.MosStationId = "KBIS";
+  settings.StationName = "Bismarck";
+  settings.UnitSystem = "English";
+  settings.Latitude = 46.8;
+  settings.Longitude = -100.8;
+  if (SettingsFileExists()) {
+    if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: now: " << *message << '\n';
+  }
+
+  int timeout = 30;
+  std::optional<std::string> station, mos;
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool missing = false;
+    if (auto v = cli::OptionValue(args, i, "--station", missing)) {
+      station = *v;
+    } else if (auto m = cli::OptionValue(args, i, "--mos", missing)) {
+      mos = *m;
+    } else if (auto u = cli::OptionValue(args, i, "--units", missing)) {
+      if (*u != "English" && *u != "Metric") {
+        return cli::UsageError(kName, "now: --units is English or Metric");
+      }
+      settings.UnitSystem = *u;
+    } else if (auto t = cli::OptionValue(args, i, "--timeout", missing)) {
+      const auto seconds = cli::ParseTimeoutSeconds(*t);
+      if (!seconds) return cli::UsageError(kName, "now: --timeout wants whole seconds from 1 to 3600");
+      timeout = *seconds;
+    } else if (missing) {
+      return cli::UsageError(kName, "now: " + args[i] + " needs a value");
+    } else {
+      return cli::UsageError(kName, "now: unexpected argument '" + args[i] + "'");
+    }
+  }
+  if (station) {
+    std::string upper = *station;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    settings.StationId = upper;
+    settings.MosStationId = upper;
+    settings.StationName = upper;  // the name of a station given by hand is not known
+  }
+  if (mos) settings.MosStationId = *mos;
+
+  cli::EnsureCoreApplication();
+  UrlRead reader;
+  UrlRead::Limits limits = reader.limits();
+  limits.transferTimeoutMs = timeout * 1000;
+  reader.SetLimits(limits);
+  ucDL dl(reader, endpoints);
+
+  Arrival obs, gfs;
+  QObject::connect(&dl, &ucDL::GotObsData, [&](const std::string& t) { obs.text = t; });
+  QObject::connect(&dl, &ucDL::GotGFSData, [&](const std::string& t) { gfs.text = t; });
+  // Connected after the downloader's own handler, so it sees what that one raised.
+  QObject::connect(&reader, &UrlRead::Completed, [&](const QString& tag, const UrlReadResult& r) {
+    const QByteArray bytes = tag.toLatin1();
+    const auto kind = ReadTagKind(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!kind) return;
+    Arrival& a = *kind == DeliveryKind::Observation ? obs : gfs;
+    a.completed = true;
+    a.readOk = r.ok;
+    a.error = r.error.toStdString();
+  });
+
+  dl.GetObs(settings.StationId);
+  dl.GetGFS(settings.MosStationId);
+  const bool wantGuidance = settings.MosStationId != "++++";
+  const std::string obsUrl = ObservationUrl(endpoints, settings.StationId);
+  const std::string gfsUrl = GuidanceUrl(endpoints, settings.MosStationId);
+  cli::RunEventLoopUntil([&] { return obs.completed && (gfs.completed || !wantGuidance); },
+                         timeout * 1000 + 1000);
+
+  MosGuidance guidance;
+  if (gfs.text && !gfs.text->empty()) MOS_Load(guidance, *gfs.text);
+
+  if (!obs.text && !gfs.text) {
+    std::cerr << "skyticker-cli: now: nothing arrived for " << settings.StationId << ": "
+              << Reason(obs, obsUrl, timeout);
+    if (wantGuidance) std::cerr << "; guidance: " << Reason(gfs, gfsUrl, timeout);
+    std::cerr << '\n';
+    return 1;
+  }
+
+  std::string out;
+  Line(out, "Station", settings.StationId + (settings.StationName != settings.StationId
+                                                 ? " (" + settings.StationName + ")"
+                                                 : std::string()));
+  if (obs.text) {
+    Line(out, "Observation", TrimEnd(*obs.text));
+    PanelInputs in;
+    in.obs = MTR_Decode(*obs.text);
+    in.mosHigh = MOS_High(guidance);
+    in.mosLow = MOS_Low(guidance);
+    in.unitSystem = settings.UnitSystem;
+    in.stationName = settings.StationName;
+    in.latitude = settings.Latitude;
+    in.longitude = settings.Longitude;
+    in.localTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+    const PanelModel p = BuildPanel(in);
+    Line(out, p.units.lblTemp, p.lblTempOut);
+    Line(out, p.units.lblDP, p.lblDPOut);
+    Line(out, p.units.lblVis, p.lblVisOut);
+    Line(out, p.units.lblPress, p.lblPressOut);
+    Line(out, p.units.lblCig, p.lblCigOut);
+    Line(out, "Wind", p.wind.unavailable ? "Wind Data Unavailable" : p.wind.text);
+    if (p.wind.gustText) Line(out, "Gusts", *p.wind.gustText);
+    Line(out, "Sky", p.skyTip);
+    Line(out, "Weather", p.wxTip);
+    Line(out, "Forecast high", p.lblFcstHighOut);
+    Line(out, "Forecast low", p.lblFcstLowOut);
+    Line(out, "Report", p.mnuValid);
+  } else {
+    std::cerr << "skyticker-cli: now: no observation: " << Reason(obs, obsUrl, timeout) << '\n';
+    Line(out, "Forecast high", MOS_High(guidance));
+    Line(out, "Forecast low", MOS_Low(guidance));
+  }
+  if (wantGuidance && !gfs.text) {
+    std::cerr << "skyticker-cli: now: no guidance for " << settings.MosStationId << ": "
+              << Reason(gfs, gfsUrl, timeout) << '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+cli::CommandRegistration reg(kName, kUsage, RunNow);
+
+}  // namespace
