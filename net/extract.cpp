@@ -126,11 +126,15 @@ std::optional<std::string> ExtractGuidance(std::string_view rawText) {
       --unexamined;
       continue;
     }
-    const char c = bulletin[i++];
-    if (c != '\n') {
-      out += c;
+    if (bulletin[i] != '\n') {
+      // Copy the rest of the line in one go: nothing in it changes.
+      size_t end = bulletin.find('\n', i);
+      if (end == std::string_view::npos) end = bulletin.size();
+      out.append(bulletin, i, end - i);
+      i = end;
       continue;
     }
+    ++i;
     size_t trimmed = 0;
     while (!out.empty() && out.back() == ' ') {
       out.pop_back();
