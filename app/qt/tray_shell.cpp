@@ -1,6 +1,8 @@
 #include "app/qt/tray_shell.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/qt/messages.h"
@@ -24,9 +26,53 @@ TrayShell::TrayShell(TrayShellContext context, QObject* parent)
     : QObject(parent), context_(std::move(context)), lock_(context_.lockPath) {
   record_.window = context_.window;
   connect(&NotifyArea::Instance(), &NotifyArea::trayEvent, this, &TrayShell::OnTrayEvent);
+  if (context_.window) context_.window->installEventFilter(this);
 }
 
 TrayShell::~TrayShell() { RemoveTrayIcon(); }
+
+ShellHooks TrayShell::Hooks() {
+  QPointer<TrayShell> self(this);
+  ShellHooks hooks;
+  hooks.showSplash = [self] {
+    if (self) self->ShowSplash();
+  };
+  hooks.refuseSecondInstance = [self] { return self && self->RefuseSecondInstance(); };
+  hooks.showOpening = [self] {
+    if (self) self->ShowOpening();
+  };
+  hooks.fillTrayRecord = [self] {
+    if (self) self->FillTrayRecord();
+  };
+  hooks.minimiseHandling = [self] {
+    if (self) self->MinimiseHandling();
+  };
+  hooks.hideToTray = [self] {
+    if (self) self->HideToTray();
+  };
+  hooks.removeTrayIcon = [self] {
+    if (self) self->RemoveTrayIcon();
+  };
+  hooks.updateTray = [self](const PanelModel& panel) {
+    if (self) self->UpdateTray(panel);
+  };
+  hooks.showAbout = [self] {
+    if (self) self->ShowAbout();
+  };
+  return hooks;
+}
+
+bool TrayShell::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == context_.window && event->type() == QEvent::Close) {
+    const bool ending =
+        context_.sessionEnding ? context_.sessionEnding() : qApp && qApp->isSavingSession();
+    if (ending) {
+      event->accept();
+      return true;  // the window's own close handling would refuse it
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 void TrayShell::ShowSplash() {
   frmSplash splash;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "app/qt/shell_hooks.h"
 #include "app/qt/single_instance.h"
 #include "app/qt/tray.h"
 #include "display/qt/tray_tile.h"
@@ -24,6 +25,10 @@ struct TrayShellContext {
   std::function<void()> forceNistUpdate;    // ucGetNistTime1.ForceNistUpdate
   std::string maker;                        // the maker's web server root (About box)
   QString lockPath = InstanceLock::DefaultLockPath();
+  // Whether the desktop session is ending (log-off, shut-down); empty: ask the
+  // application.  Such a close is accepted instead of hiding to the tray, which
+  // would cancel the log-off.
+  std::function<bool()> sessionEnding;
 };
 
 class TrayShell : public QObject {
@@ -58,11 +63,18 @@ class TrayShell : public QObject {
   // tip go into the record, followed by a modify request.
   void UpdateTray(const PanelModel& panel);
 
+  // The main window's hooks for everything above; the hooks are safe to call
+  // after this object is gone (they then do nothing).
+  ShellHooks Hooks();
+
   const TrayRecord& record() const { return record_; }
   const TrayTilePicture& tile() const { return tile_; }
   // Whether the tray notice or the opening window is on screen (looked up, never
   // created).
   static bool NoticeOrOpeningShown();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void TrayNoticeCheck();

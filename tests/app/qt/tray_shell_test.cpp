@@ -300,3 +300,67 @@ TEST_F(TrayShellTest, OpeningAndAboutOpenOnTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrayShellTest, CloseHidesToTrayButALogOffCloseIsAccepted) {
+  settings.ShowTrayNotice = 0;
+  bool ending = false;
+  TrayShellContext c = Context();
+  c.sessionEnding = [&] { return ending; };
+  shell = std::make_unique<TrayShell>(c);
+  shell->FillTrayRecord();
+  // A window that refuses every close and hides to the tray instead.
+  class Refusing : public QObject {
+   public:
+    explicit Refusing(TrayShell& shell) : shell_(shell) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::Close) return false;
+      event->ignore();
+      shell_.HideToTray();
+      return true;
+    }
+    TrayShell& shell_;
+  } refusing(*shell);
+  // Installed first, so it runs after the tray's own filter, like the window's handler.
+  window.removeEventFilter(shell.get());
+  window.installEventFilter(&refusing);
+  window.installEventFilter(shell.get());
+
+  EXPECT_FALSE(window.close());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(iconAdded());
+
+  shell->RestoreFromTray();
+  ASSERT_TRUE(window.isVisible());
+  ending = true;
+  EXPECT_TRUE(window.close());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+}
+
+TEST_F(TrayShellTest, HooksReachTheShellAndOutliveIt) {
+  settings.ShowTrayNotice = 0;
+  ShellHooks hooks = shell->Hooks();
+  hooks.fillTrayRecord();
+  hooks.hideToTray();
+  EXPECT_TRUE(iconAdded());
+  PanelModel panel;
+  panel.trayText = "12";
+  panel.trayTip = TrayTipField("Temp: 12");
+  hooks.updateTray(panel);
+  EXPECT_EQ(NotifyArea::Instance().trayIcon(&window, 1)->toolTip(), "Temp: 12");
+  hooks.removeTrayIcon();
+  EXPECT_FALSE(iconAdded());
+  EXPECT_FALSE(hooks.refuseSecondInstance());
+
+  shell.reset();
+  // The window may still call its hooks while it is being destroyed.
+  hooks.removeTrayIcon();
+  hooks.hideToTray();
+  hooks.updateTray(panel);
+  EXPECT_FALSE(hooks.refuseSecondInstance());
+  EXPECT_FALSE(iconAdded());
+}
+
+}  // namespace
