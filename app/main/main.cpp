@@ -7,6 +7,7 @@
 
 #include "app/endpoints.h"
 #include "app/qt/frmmain.h"
+#include "app/qt/tray_shell.h"
 #include "app/settings.h"
 #include "display/qt/design_font.h"
 #include "forecast/mos.h"
@@ -53,6 +54,17 @@ int main(int argc, char** argv) {
   Settings settings;
   MosGuidance mos;
   frmMain window(MainContext{settings, endpoints, reader, dl, clock, mos, ".", {}});
+
+  // The tray, the small windows and the single-instance rule.
+  TrayShellContext trayContext;
+  trayContext.window = &window;
+  trayContext.settings = &settings;
+  trayContext.saveSettings = [&window] { window.SaveSettingsNow(); };
+  trayContext.forceNistUpdate = [&clock] { clock.ForceNistUpdate(); };
+  trayContext.maker = endpoints.maker;
+  TrayShell tray(std::move(trayContext));
+  window.SetHooks(tray.Hooks());
+
   if (!window.Startup()) return 0;
   return app.exec();
 }
