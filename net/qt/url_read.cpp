@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// A picture's header alone can ask for a canvas of side x side pixels: forty bytes
+// that cost 256 MB at the side limit.  No radar picture comes near this many pixels.
+constexpr qint64 kMaxPicturePixels = 4096 * 4096;
 
 }  // namespace
 
@@ -156,7 +159,9 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     const int side = owned->maxPictureSide;
-    if (size.isValid() && (size.width() > side || size.height() > side)) {
+    const qint64 maxPixels = std::min(qint64(side) * side, kMaxPicturePixels);
+    if (size.isValid() && (size.width() > side || size.height() > side ||
+                           qint64(size.width()) * size.height() > maxPixels)) {
       result.ok = false;
       result.error = QStringLiteral("picture of %1 x %2 pixels is larger than allowed")
                          .arg(size.width())
@@ -164,7 +169,7 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
     } else {
       // Room for the largest accepted picture at four bytes a pixel, and no more.
       reader.setAllocationLimit(
-          static_cast<int>(std::max<qint64>(1, qint64(side) * side * 4 / (1024 * 1024) + 1)));
+          static_cast<int>(std::max<qint64>(1, maxPixels * 4 / (1024 * 1024) + 1)));
       result.picture = reader.read();
       result.ok = !result.picture.isNull() && result.picture.width() <= side &&
                   result.picture.height() <= side;
