@@ -40,7 +40,6 @@ struct WeatherResult {
 };
 WeatherResult ChooseWeatherPicture(int32_t wxFlags);
 
-// The tray tooltip field: 64 characters, text then NUL then blanks (or cut at 64).
+// The tray tooltip field: 64 characters, text (cut at 63) then NUL then blanks.
 std::string MakeTrayTip(std::string_view rawOb, std::string_view skyTip,
                          std::string_view tempCaption, std::string_view dewPointCaption);
-constexpr size_t kTrayTipLength = 64;

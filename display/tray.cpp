@@ -1,5 +1,6 @@
 // The tray tooltip: observation time, sky, temperature and dew point on four lines,
 // in the notification record's fixed 64-character field.
+#include "app/tray_tip.h"
 #include "decode/text_rules.h"
 #include "display/panel.h"
 #include "display/steps.h"
@@ -14,10 +15,9 @@ std::string MakeTrayTip(std::string_view rawOb, std::string_view skyTip,
   tip += tempCaption;
   tip += "\r\nDP: ";
   tip += dewPointCaption;
-  tip.push_back('\0');
-  // Left-aligned in the field: cut when longer (the NUL may then be lost), blanks after.
-  tip.resize(kTrayTipLength, ' ');
-  return tip;
+  // The notification area reads the field up to its NUL, so a longer text is cut to
+  // keep the NUL inside the 64 characters rather than let the reader run past them.
+  return TrayTipField(tip);
 }
 
 std::string TrayTipText(const std::string& tipField) {

@@ -144,8 +144,7 @@ void TrayShell::RemoveTrayIcon() { Shell_NotifyIcon(kTrayDelete, record_); }
 
 void TrayShell::UpdateTray(const PanelModel& panel) {
   record_.icon = MakeTrayIcon(tile_.draw(QString::fromStdString(panel.trayText)));
-  record_.tip = panel.trayTip;
-  record_.tip.resize(kTrayTipSize, ' ');
+  record_.tip = panel.trayTip;  // already the 64-character field
   Shell_NotifyIcon(kTrayModify, record_);
 }
 

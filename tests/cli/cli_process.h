@@ -30,8 +30,10 @@ inline std::string ReadWhole(const std::string& path) {
 }
 
 // args excludes the program name.  The standard input is read from a file so
-// that large inputs and outputs can never block each other.
-inline CliResult RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+// that large inputs and outputs can never block each other.  cwd, when given, is
+// the folder the program runs in (the station commands read files from there).
+inline CliResult RunCli(const std::vector<std::string>& args, const std::string& input = "",
+                        const std::string& cwd = "") {
   static int serial = 0;
   const std::string base = testing::TempDir() + "cli_" + std::to_string(::getpid()) + "_" +
                            std::to_string(serial++);
@@ -44,6 +46,7 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -1,6 +1,5 @@
 // `skyticker-cli guidance`, `sun` and `stations` run from outside, as a script would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,36 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs the program in folder `cwd`; stdin from `input` when given.
-CliResult Cli(const std::string& cwd, const std::vector<std::string>& args,
-        const std::string& input = "/dev/null") {
-  std::string command = "cd " + Quote(cwd) + " && " + Quote(SKY_CLI);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " <" + Quote(input) + " 2>/dev/null";
-  CliResult run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// Runs the program in folder `cwd`; standard input from the file `input` when given.
+cli_test::CliResult Cli(const std::string& cwd, const std::vector<std::string>& args,
+                        const std::string& input = "/dev/null") {
+  std::ifstream in(input, std::ios::binary);
+  return cli_test::RunCli(args, std::string{std::istreambuf_iterator<char>(in), {}}, cwd);
 }
 
 class CoreCommands : public ::testing::Test {
@@ -78,8 +58,8 @@ class CoreCommands : public ::testing::Test {
 
 TEST_F(CoreCommands, GuidanceFromAFileOrStandardInput) {
   const std::string bulletin = JoinedBulletinFile();
-  CliResult r = Cli(tmp_, {"guidance", bulletin});
-  EXPECT_EQ(r.exitCode, 0);
+  cli_test::CliResult r = Cli(tmp_, {"guidance", bulletin});
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "{\"available\":true,\"high\":\"85\",\"low\":\"57\"}\n");
   r = Cli(tmp_, {"guidance", "-"}, bulletin);
   EXPECT_EQ(r.out, "{\"available\":true,\"high\":\"85\",\"low\":\"57\"}\n");
@@ -88,11 +68,11 @@ TEST_F(CoreCommands, GuidanceFromAFileOrStandardInput) {
   std::ofstream(page) << "<HTML>NO GUIDANCE</HTML>";
   for (const std::string& input : {page, std::string("/dev/null")}) {
     r = Cli(tmp_, {"guidance", input});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "{\"available\":false,\"high\":\"Missing\",\"low\":\"Missing\"}\n");
   }
-  EXPECT_EQ(Cli(tmp_, {"guidance", (tmp_ / "absent").string()}).exitCode, 1);
-  EXPECT_EQ(Cli(tmp_, {"guidance"}).exitCode, 2);
+  EXPECT_EQ(Cli(tmp_, {"guidance", (tmp_ / "absent").string()}).exit_code, 1);
+  EXPECT_EQ(Cli(tmp_, {"guidance"}).exit_code, 2);
 }
 
 TEST_F(CoreCommands, SunAnswersTrueOrFalse) {
@@ -104,16 +84,16 @@ TEST_F(CoreCommands, SunAnswersTrueOrFalse) {
         std::vector<std::string>{"sun", "8", "21", "17", "x", "46.8", "-100.8"},
         std::vector<std::string>{"sun", "8", "21", "17", "56", "46.8"},
         std::vector<std::string>{"sun", "99999", "21", "17", "56", "46.8", "-100.8"}}) {
-    const CliResult r = Cli(tmp_, bad);
-    EXPECT_EQ(r.exitCode, 2) << bad[5];
+    const cli_test::CliResult r = Cli(tmp_, bad);
+    EXPECT_EQ(r.exit_code, 2) << bad[5];
     EXPECT_EQ(r.out, "");
   }
 }
 
 TEST_F(CoreCommands, StationsSelectAndNear) {
   const std::string shipped = std::string(SKY_SOURCE_DIR) + "/data";
-  CliResult r = Cli(shipped, {"stations", "select", "KBIS"});
-  EXPECT_EQ(r.exitCode, 0);
+  cli_test::CliResult r = Cli(shipped, {"stations", "select", "KBIS"});
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
             "{\"StationId\":\"KBIS\",\"MosStationId\":\"KBIS\",\"RadarSiteId\":\"kbis\","
             "\"Latitude\":46.78,\"Longitude\":-100.75}\n");
@@ -121,19 +101,19 @@ TEST_F(CoreCommands, StationsSelectAndNear) {
   EXPECT_EQ(r.out,
             "{\"StationId\":\"EGLL\",\"MosStationId\":\"++++\",\"RadarSiteId\":\"++++\","
             "\"Latitude\":51.48,\"Longitude\":-0.45}\n");
-  EXPECT_EQ(Cli(shipped, {"stations", "select", "kbis"}).exitCode, 1);  // not in the file
+  EXPECT_EQ(Cli(shipped, {"stations", "select", "kbis"}).exit_code, 1);  // not in the file
 
   const std::string fixture = std::string(SKY_FIXTURES) + "/stations";
   r = Cli(fixture, {"stations", "near", "109", "83.5"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
             "CYWG - Winnipeg, Man., Canada\nKMOT - Minot\nKBIS - Bismarck\nKJMS - Jamestown\n"
             "KDIK - Dickinson\nKFAR - Fargo, ND\nEGLL - London / Heathrow\nNZSP - South Pole\n");
 
   // No station files in the folder.
-  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109", "83.5"}).exitCode, 1);
-  EXPECT_EQ(Cli(tmp_, {"stations", "select", "KBIS"}).exitCode, 1);
-  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109"}).exitCode, 2);
+  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109", "83.5"}).exit_code, 1);
+  EXPECT_EQ(Cli(tmp_, {"stations", "select", "KBIS"}).exit_code, 1);
+  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109"}).exit_code, 2);
 }
 
 }  // namespace

@@ -39,16 +39,15 @@ TEST(TrayTip, LongestTipOfTheKnownTextsStillHoldsItsNul) {
   EXPECT_EQ(field.substr(56), std::string(8, ' '));
 }
 
-TEST(TrayTip, LongerTextIsCutAtSixtyFourWithoutItsNul) {
+TEST(TrayTip, LongerTextIsCutSoThatTheNulStaysInTheField) {
   // A kept start-up sky tooltip is longer than any phrase.
   const std::string field = MakeTrayTip("KBIS 211756Z", "Current sky condition, amount of cloudiness",
                                          "45", "30");
   ASSERT_EQ(field.size(), 64u);
-  EXPECT_EQ(field.find('\0'), std::string::npos);
+  EXPECT_EQ(field.back(), '\0');
   const std::string full =
       "Valid: 1756Z\r\nCurrent sky condition, amount of cloudiness\r\nTemp: 45\r\nDP: 30";
-  EXPECT_EQ(field, full.substr(0, 64));
-  EXPECT_EQ(TrayTipText(field), full.substr(0, 64));
+  EXPECT_EQ(TrayTipText(field), full.substr(0, 63));
 }
 
 TEST(TrayTip, ExactlySixtyFourWithTheNul) {
