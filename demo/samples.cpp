@@ -1,5 +1,6 @@
 #include "demo/samples.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -16,10 +17,24 @@ long DaysFromCivil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+// The same clock time so many hours later (or earlier), across days, months and years.
+UtcTime AddHours(const UtcTime& t, int hours) {
+  using namespace std::chrono;
+  const sys_days day{year{t.year} / month{static_cast<unsigned>(t.month)} /
+                     std::chrono::day{static_cast<unsigned>(t.day)}};
+  const sys_time<std::chrono::hours> moved = day + std::chrono::hours{t.hour + hours};
+  const sys_days movedDay = floor<days>(moved);
+  const year_month_day ymd{movedDay};
+  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())),
+          static_cast<int>((moved - movedDay).count()), t.minute, t.second};
+}
+
 std::string Format(const char* fmt, auto... args) {
   char buf[256];
-  int n = std::snprintf(buf, sizeof buf, fmt, args...);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  const int n = std::snprintf(buf, sizeof buf, fmt, args...);
+  // A longer result is cut at the buffer, never read past it.
+  return std::string(buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0);
 }
 
 // One MAV bulletin in the real column layout.  The first two values of the N/X row
@@ -27,12 +42,13 @@ std::string Format(const char* fmt, auto... args) {
 std::string Bulletin(const SampleStation& station, const UtcTime& now, int high, int low) {
   static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  const char* mon = months[(now.month + 11) % 12];
+  const UtcTime day2 = AddHours(now, 24), day3 = AddHours(now, 48);
+  auto mon = [](const UtcTime& t) { return months[(t.month + 11) % 12]; };
   std::string b;
   b += Format(" %s   GFS MOS GUIDANCE   %2d/%02d/%04d  1200 UTC\n", station.id.c_str(), now.month,
               now.day, now.year);
-  b += Format(" DT /%s  %02d            /%s  %02d                /%s  %02d          /\n", mon,
-              now.day, mon, now.day % 28 + 1, mon, now.day % 28 + 2);
+  b += Format(" DT /%s  %02d            /%s  %02d                /%s  %02d          /\n", mon(now),
+              now.day, mon(day2), day2.day, mon(day3), day3.day);
   b += " HR   18 21 00 03 06 09 12 15 18 21 00 03 06 09 12 15 18 21 00 06 12 \n";
   b += Format(" N/X                    %2d          %2d          %2d          %2d    %2d\n", high,
               low, high + 2, low - 1, high - 3);
@@ -102,16 +118,10 @@ SampleStation SampleFor(std::string_view id) {
 
 std::string Restamp(std::string_view report, const UtcTime& now) {
   // Reports are issued just before the hour; show the latest one that is not in the future.
-  int hour = now.hour, minute = 56;
-  int day = now.day;
-  if (now.minute < 56) {
-    if (--hour < 0) {
-      hour = 23;
-      day = day > 1 ? day - 1 : 28;
-    }
-  }
+  UtcTime at = now;
+  if (now.minute < 56) at = AddHours(now, -1);
   std::string out(report);
-  if (out.size() >= 12 && out[11] == 'Z') out.replace(5, 6, Format("%02d%02d%02d", day, hour, minute));
+  if (out.size() >= 12 && out[11] == 'Z') out.replace(5, 6, Format("%02d%02d%02d", at.day, at.hour, 56));
   return out;
 }
 

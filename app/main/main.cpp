@@ -2,13 +2,17 @@
 // guidance stores, and the main window, all living as long as the process.
 #include <QApplication>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/endpoints.h"
+#include "app/program_options.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/tray_shell.h"
 #include "app/settings.h"
+#include "demo/qt/demo_server.h"
 #include "display/qt/design_font.h"
 #include "forecast/mos.h"
 #include "net/qt/ucdl.h"
@@ -18,10 +22,16 @@
 namespace {
 
 const char* const kUsage =
-    "usage: skyticker [--endpoints FILE] [--endpoint KEY=VALUE]...\n"
+    "usage: skyticker [--demo] [--read-timeout SECONDS] [--endpoints FILE] [--endpoint KEY=VALUE]...\n"
     "  Runs from the current directory, which holds skyticker2.ini, the station files\n"
     "  and Graphics/.  Endpoints come from the built-in defaults, then\n"
-    "  skyticker-endpoints.ini in the current directory, then these options.\n";
+    "  skyticker-endpoints.ini in the current directory, then these options.\n"
+    "  --demo              fetch everything from a sample-data server started inside\n"
+    "                      the program on 127.0.0.1 (no network needed; radar pictures\n"
+    "                      from demo/ in the current directory); skyticker-endpoints.ini\n"
+    "                      is not read, the endpoint options still apply on top\n"
+    "  --read-timeout SECONDS  a web or time-server read that takes longer fails\n"
+    "                      (default 60)\n";
 
 }  // namespace
 
@@ -32,14 +42,32 @@ int main(int argc, char** argv) {
   InstallDesignFontSubstitutions();
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
+  ProgramOptions options;
+  if (auto error = TakeProgramOptions(args, options)) {
+    std::cerr << "skyticker: " << *error << "\n" << kUsage;
+    return 2;
   }
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+
+  // The demo only replaces where the data comes from; everything below is the same.
+  std::unique_ptr<DemoServer> demo;
   Endpoints endpoints;
-  if (auto error = ConfigureEndpoints(endpoints, args)) {
+  std::optional<std::string> error;
+  if (options.demo) {
+    demo = std::make_unique<DemoServer>(QStringLiteral("demo"));
+    if (!demo->Start()) {
+      std::cerr << "skyticker: the demo server cannot listen on 127.0.0.1\n";
+      return 1;
+    }
+    endpoints = demo->endpoints();
+    error = ApplyEndpointOptions(endpoints, args);
+  } else {
+    error = ConfigureEndpoints(endpoints, args);
+  }
+  if (error) {
     std::cerr << "skyticker: " << *error << "\n" << kUsage;
     return 2;
   }
@@ -47,8 +75,17 @@ int main(int argc, char** argv) {
     std::cerr << "skyticker: unknown option " << args.front() << "\n" << kUsage;
     return 2;
   }
+  if (demo) {
+    std::cout << "skyticker: demo data at http://127.0.0.1:" << demo->httpPort()
+              << ", time at 127.0.0.1:" << demo->daytimePort() << std::endl;
+  }
 
   UrlRead reader;
+  if (options.readTimeoutSeconds > 0) {
+    UrlRead::Limits limits = reader.limits();
+    limits.transferTimeoutMs = options.readTimeoutSeconds * 1000;
+    reader.SetLimits(limits);
+  }
   ucDL dl(reader, endpoints);
   ucGetNistTime clock(reader, endpoints);
   Settings settings;

@@ -92,6 +92,9 @@ frmSplash::frmSplash(QWidget* parent)
       picture(new QLabel(this)),
       tmrClose(new QTimer(this)) {
   setObjectName(QStringLiteral("frmSplash"));
+  // Borderless windows show no title; it names the window to the desktop (window lists,
+  // accessibility tools, tests that look windows up by name).
+  setWindowTitle(QStringLiteral("Sky Ticker LT"));
   const QSize size(550, 300);
   setFixedSize(size);
   picture->setGeometry(0, 0, size.width(), size.height());
@@ -131,6 +134,7 @@ void frmSplash::tmrClose_Timer() {
 frmOpening::frmOpening(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), picture(new QLabel(this)) {
   setObjectName(QStringLiteral("frmOpening"));
+  setWindowTitle(QStringLiteral("Welcome to Sky Ticker Lite"));
   const QSize size(618, 533);
   cmdOk = FramelessPictureWindow(this, picture, size);
   picture->setPixmap(PictureOrStandIn(QString::fromLatin1(kOpeningPicture), size,
@@ -153,6 +157,7 @@ void frmOpening::showEvent(QShowEvent* event) {
 frmSysTrayShow::frmSysTrayShow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), imgShow(new QLabel(this)) {
   setObjectName(QStringLiteral("frmSysTrayShow"));
+  setWindowTitle(QStringLiteral("Sky Ticker in the System Tray"));
   const QSize size(300, 150);
   imgShow->setObjectName(QStringLiteral("imgShow"));
   cmdOk = FramelessPictureWindow(this, imgShow, size);

@@ -1,7 +1,9 @@
 // skyticker-demo-server: serves the offline demo's sample data on 127.0.0.1.
 //   skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR]
 // Prints "http PORT" and "daytime PORT" on standard output once listening, then reads
-// commands from standard input, one a line: normal | fail | hang | garbage | refuse | quit.
+// commands from standard input, one a line: normal | fail | hang | garbage | refuse | quit,
+// and answers each mode change with "mode NAME".  Every request is printed as a line
+// "http MODE GET TARGET STATUS" or "daytime MODE".
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -41,21 +43,36 @@ int main(int argc, char** argv) {
   }
   std::cout << "http " << server.httpPort() << "\ndaytime " << server.daytimePort() << std::endl;
 
+  // Every request on standard output, so that a test can wait for the one it caused.
+  QObject::connect(&server, &DemoServer::Served,
+                   [](const QString& line) { std::cout << line.toStdString() << std::endl; });
+
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  std::string pending;  // a command may arrive in pieces
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    char line[256];
-    const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+    char chunk[256];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
     if (n <= 0) {  // standard input closed: keep serving until killed
       input.setEnabled(false);
       return;
     }
-    for (const QString& word : QString::fromLatin1(line, static_cast<int>(n)).split('\n', Qt::SkipEmptyParts)) {
+    pending.append(chunk, static_cast<size_t>(n));
+    if (pending.size() > 4096) pending.clear();  // no command is that long
+    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      const QString word = QString::fromLatin1(pending.data(), static_cast<qsizetype>(end)).trimmed();
+      pending.erase(0, end + 1);
       DemoServer::Mode mode;
-      if (word.trimmed() == "quit") {
+      if (word.isEmpty()) {
+        continue;
+      } else if (word == "quit") {
         app.quit();
       } else if (DemoServer::ParseMode(word, mode)) {
-        server.SetMode(mode);
-        std::cout << "mode " << word.trimmed().toStdString() << std::endl;
+        if (server.SetMode(mode)) {
+          std::cout << "mode " << DemoServer::ModeName(mode).toStdString() << std::endl;
+        } else {
+          std::cout << "mode " << DemoServer::ModeName(mode).toStdString()
+                    << " failed: the ports are taken" << std::endl;
+        }
       } else {
         std::cerr << "unknown command: " << word.toStdString() << std::endl;
       }

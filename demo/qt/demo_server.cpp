@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+#include <utility>
 
 #include "demo/samples.h"
 
@@ -60,20 +61,23 @@ bool DemoServer::Listen() {
   return true;
 }
 
-void DemoServer::SetMode(Mode mode) {
-  if (mode == mode_) return;
+bool DemoServer::SetMode(Mode mode) {
+  if (mode == mode_) return true;
   const Mode old = mode_;
   mode_ = mode;
+  bool ok = true;
   if (mode == Mode::Refuse) {
     http_->close();
     daytime_->close();
   } else if (old == Mode::Refuse) {
-    Listen();
+    ok = Listen();
   }
   if (mode != Mode::Hang) {
-    for (QTcpSocket* s : std::as_const(hanging_)) s->abort();
-    hanging_.clear();
+    // Their clients see the connection drop, as after a server restart.
+    const QList<QTcpSocket*> hanging = std::exchange(hanging_, {});
+    for (QTcpSocket* s : hanging) s->abort();
   }
+  return ok;
 }
 
 bool DemoServer::ParseMode(const QString& word, Mode& mode) {
@@ -87,6 +91,17 @@ bool DemoServer::ParseMode(const QString& word, Mode& mode) {
     }
   }
   return false;
+}
+
+QString DemoServer::ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::Normal: return QStringLiteral("normal");
+    case Mode::Fail: return QStringLiteral("fail");
+    case Mode::Hang: return QStringLiteral("hang");
+    case Mode::Garbage: return QStringLiteral("garbage");
+    case Mode::Refuse: return QStringLiteral("refuse");
+  }
+  return QString();
 }
 
 Endpoints DemoServer::endpoints() const {
@@ -117,6 +132,7 @@ void DemoServer::OnDaytimeConnection() {
   while (QTcpSocket* socket = daytime_->nextPendingConnection()) {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     ++served_;
+    emit Served(QStringLiteral("daytime ") + ModeName(mode_));
     switch (mode_) {
       case Mode::Hang:
         hanging_.append(socket);
@@ -140,15 +156,19 @@ void DemoServer::OnDaytimeConnection() {
 
 void DemoServer::Answer(QTcpSocket* socket, const QByteArray& request) {
   ++served_;
+  const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+  const QString line = QStringLiteral("http ") + ModeName(mode_) + QLatin1Char(' ') +
+                       QString::fromLatin1(words.value(0)) + QLatin1Char(' ') +
+                       QString::fromLatin1(words.value(1));
   if (mode_ == Mode::Hang) {
     hanging_.append(socket);
     connect(socket, &QObject::destroyed, this, [this, socket] { hanging_.removeAll(socket); });
+    emit Served(line + QStringLiteral(" -"));
     return;
   }
   int status = 200;
   QByteArray contentType = "text/plain";
   QByteArray body;
-  const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
   if (mode_ == Mode::Garbage) {
     body = Garbage();
     contentType = "application/octet-stream";
@@ -170,6 +190,7 @@ void DemoServer::Answer(QTcpSocket* socket, const QByteArray& request) {
                     "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
   socket->write(head + body);
   socket->disconnectFromHost();
+  emit Served(line + QLatin1Char(' ') + QString::number(status));
 }
 
 QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& contentType) const {

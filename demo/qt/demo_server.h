@@ -30,7 +30,8 @@ class DemoServer : public QObject {
 
   // Listens on 127.0.0.1; port 0 picks free ports.  Returns false when a port is taken.
   bool Start(quint16 httpPort = 0, quint16 daytimePort = 0);
-  void SetMode(Mode mode);
+  // Returns false when, coming back from Refuse, the old ports could not be taken again.
+  bool SetMode(Mode mode);
   Mode mode() const { return mode_; }
 
   quint16 httpPort() const { return httpPort_; }
@@ -41,6 +42,12 @@ class DemoServer : public QObject {
   int requestsServed() const { return served_; }
 
   static bool ParseMode(const QString& word, Mode& mode);
+  static QString ModeName(Mode mode);
+
+ signals:
+  // One line per request: "http <mode> GET <target> <status>" (status "-" while it
+  // hangs) or "daytime <mode>".
+  void Served(const QString& line);
 
  private:
   void OnHttpConnection();

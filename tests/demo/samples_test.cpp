@@ -14,6 +14,12 @@ TEST(DemoSamples, ReportsAreRestampedToTheLatestHourlyTime) {
       {{2005, 8, 21, 12, 58, 7}, "KBIS 211256Z 12014KT"},
       {{2005, 8, 21, 12, 10, 0}, "KBIS 211156Z 12014KT"},
       {{2005, 8, 21, 0, 10, 0}, "KBIS 202356Z 12014KT"},
+      // before the first report of a month the last one of the month before is current
+      {{2005, 9, 1, 0, 10, 0}, "KBIS 312356Z 12014KT"},
+      {{2005, 3, 1, 0, 55, 59}, "KBIS 282356Z 12014KT"},
+      {{2004, 3, 1, 0, 0, 0}, "KBIS 292356Z 12014KT"},
+      {{2006, 1, 1, 0, 30, 0}, "KBIS 312356Z 12014KT"},
+      {{2005, 9, 1, 0, 56, 0}, "KBIS 010056Z 12014KT"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(demo::Restamp("KBIS 232118Z 12014KT", c.now), c.expected);
@@ -34,6 +40,13 @@ TEST(DemoSamples, PagesCarryTheReportWhereTheServicesPutIt) {
   EXPECT_NE(mav.find("<PRE>\n KBIS   GFS MOS GUIDANCE"), std::string::npos);
   EXPECT_NE(mav.find(" N/X "), std::string::npos);
   EXPECT_EQ(demo::FindSample("XXXX"), nullptr);
+}
+
+TEST(DemoSamples, GuidanceDatesRunOnAcrossTheEndOfAMonth) {
+  const std::string mav = demo::GuidancePage(*demo::FindSample("KBIS"), {2005, 12, 31, 14, 0, 0});
+  EXPECT_NE(mav.find(" DT /DEC  31            /JAN  01                /JAN  02          /"),
+            std::string::npos)
+      << mav;
 }
 
 }  // namespace

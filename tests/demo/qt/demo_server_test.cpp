@@ -1,0 +1,198 @@
+// The offline demo's server over real sockets on 127.0.0.1: its replies at the
+// classic paths, and the fail / hang / garbage / refuse modes that tests rely on.
+#include "demo/qt/demo_server.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Exchange {
+  bool connected = false;
+  bool closed = false;  // the server closed the connection
+  QByteArray reply;
+  int status() const {
+    if (!reply.startsWith("HTTP/1.1 ")) return 0;
+    return reply.mid(9, 3).toInt();
+  }
+  QByteArray body() const { return reply.mid(reply.indexOf("\r\n\r\n") + 4); }
+};
+
+// Sends request (nothing for the daytime port) and collects the reply until the
+// server closes the connection or waitMs pass.  The event loop runs meanwhile, so
+// the server, living on this thread, can answer.
+Exchange Talk(quint16 port, const QByteArray& request, int waitMs = 5000) {
+  Exchange ex;
+  QTcpSocket socket;
+  QEventLoop loop;
+  QObject::connect(&socket, &QTcpSocket::connected, [&] {
+    ex.connected = true;
+    if (!request.isEmpty()) socket.write(request);
+  });
+  QObject::connect(&socket, &QTcpSocket::readyRead, [&] { ex.reply += socket.readAll(); });
+  QObject::connect(&socket, &QTcpSocket::disconnected, [&] {
+    ex.reply += socket.readAll();
+    ex.closed = true;
+    loop.quit();
+  });
+  QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError e) {
+    if (e != QAbstractSocket::RemoteHostClosedError) loop.quit();
+  });
+  QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  loop.exec();
+  socket.disconnect();  // its teardown is not the server's doing
+  return ex;
+}
+
+QByteArray Get(const QByteArray& target) { return "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"; }
+
+class DemoServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pictures.isValid());
+    QFile gif(pictures.filePath("radar-2.gif"));
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+    gif.write("GIF89a-sample");
+    gif.close();
+    ASSERT_TRUE(server.Start());
+  }
+
+  QTemporaryDir pictures;
+  DemoServer server{pictures.path()};
+};
+
+TEST_F(DemoServerTest, ServesEveryClassicPathInTheFormatTheProgramReads) {
+  struct Case {
+    QByteArray target;
+    int status;
+    QByteArray contains;
+  } cases[] = {
+      {"/data/METAR/KBIS.1.txt", 200, "\nKBIS "},
+      {"/data/METAR/kfar.1.txt", 200, "\nKFAR "},
+      {"/cgi-bin/mgetmetar.pl?cccc=EGLL", 200, "\nEGLL "},
+      {"/cgi-bin/mgetmetar.pl?cccc=LFPG", 200, " CAVOK "},
+      {"/cgi-bin/mos/getmav.pl?sta=KJFK", 200, "<PRE>\n KJFK   GFS MOS GUIDANCE"},
+      {"/radar/images/DS.p37cr/SI.kbis/latest.gif", 200, "GIF89a-sample"},
+      // any station gets a sample of its own
+      {"/data/METAR/KXYZ.1.txt", 200, "\nKXYZ "},
+      // what is not there
+      {"/radar/images/DS.p19r0/SI.kbis/latest.gif", 404, "404"},
+      {"/radar/images/DS.nope/SI.kbis/latest.gif", 404, "404"},
+      {"/data/METAR/../../etc/passwd.1.txt", 404, "404"},
+      {"/data/METAR/TOOLONG.1.txt", 404, "404"},
+      {"/cgi-bin/mos/getmav.pl?sta=", 404, "404"},
+      {"/", 404, "404"},
+  };
+  for (const Case& c : cases) {
+    const Exchange ex = Talk(server.httpPort(), Get(c.target));
+    EXPECT_TRUE(ex.closed) << c.target.constData();
+    EXPECT_EQ(ex.status(), c.status) << c.target.constData();
+    EXPECT_TRUE(ex.body().contains(c.contains)) << c.target.constData() << "\n" << ex.reply.constData();
+  }
+  EXPECT_EQ(Talk(server.httpPort(), "POST / HTTP/1.1\r\n\r\n").status(), 400);
+}
+
+TEST_F(DemoServerTest, DaytimeReplyCarriesTheCurrentUtcTime) {
+  const Exchange ex = Talk(server.daytimePort(), {});
+  ASSERT_TRUE(ex.closed);
+  ASSERT_TRUE(ex.reply.startsWith('\n')) << ex.reply.constData();
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  // "\nJJJJJ YY-MM-DD HH:MM:SS ..."
+  QDateTime said = QDateTime::fromString("20" + QString::fromLatin1(ex.reply.mid(7, 17)),
+                                         "yyyy-MM-dd HH:mm:ss");
+  said.setTimeZone(QTimeZone::utc());
+  ASSERT_TRUE(said.isValid()) << ex.reply.constData();
+  EXPECT_LE(std::abs(said.secsTo(now)), 5) << ex.reply.constData();
+  // the Modified Julian Date of that day
+  EXPECT_EQ(ex.reply.mid(1, 5).toLongLong(), said.date().toJulianDay() - 2400001) << ex.reply.constData();
+  EXPECT_TRUE(ex.reply.contains(" UTC(NIST) * "));
+}
+
+TEST_F(DemoServerTest, FailAndGarbageAnswerBadly) {
+  ASSERT_TRUE(server.SetMode(DemoServer::Mode::Fail));
+  EXPECT_EQ(Talk(server.httpPort(), Get("/data/METAR/KBIS.1.txt")).status(), 500);
+  Exchange daytime = Talk(server.daytimePort(), {});
+  EXPECT_TRUE(daytime.closed);
+  EXPECT_TRUE(daytime.reply.isEmpty());
+
+  ASSERT_TRUE(server.SetMode(DemoServer::Mode::Garbage));
+  const Exchange ex = Talk(server.httpPort(), Get("/data/METAR/KBIS.1.txt"));
+  EXPECT_EQ(ex.status(), 200);
+  EXPECT_FALSE(ex.body().contains("KBIS "));
+  EXPECT_GE(ex.body().size(), 1024);
+}
+
+TEST_F(DemoServerTest, HangKeepsConnectionsOpenUntilTheModeChanges) {
+  QSignalSpy served(&server, &DemoServer::Served);
+  ASSERT_TRUE(server.SetMode(DemoServer::Mode::Hang));
+  const Exchange ex = Talk(server.httpPort(), Get("/data/METAR/KBIS.1.txt"), 500);
+  EXPECT_TRUE(ex.connected);
+  EXPECT_FALSE(ex.closed);
+  EXPECT_TRUE(ex.reply.isEmpty());
+  ASSERT_EQ(served.size(), 1);
+  EXPECT_EQ(served[0][0].toString(), "http hang GET /data/METAR/KBIS.1.txt -");
+
+  // A connection left hanging is dropped when the server goes back to normal.
+  QTcpSocket waiting;
+  waiting.connectToHost(QHostAddress::LocalHost, server.httpPort());
+  QSignalSpy closed(&waiting, &QTcpSocket::disconnected);
+  QObject::connect(&waiting, &QTcpSocket::connected, [&] { waiting.write(Get("/")); });
+  QElapsedTimer t;
+  t.start();
+  while (served.size() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(served.size(), 2);
+  ASSERT_TRUE(server.SetMode(DemoServer::Mode::Normal));
+  EXPECT_TRUE(closed.wait(5000));
+  EXPECT_EQ(Talk(server.httpPort(), Get("/data/METAR/KBIS.1.txt")).status(), 200);
+}
+
+TEST_F(DemoServerTest, RefuseClosesThePortsAndNormalReopensTheSameOnes) {
+  const quint16 http = server.httpPort(), daytime = server.daytimePort();
+  const Endpoints before = server.endpoints();
+  ASSERT_TRUE(server.SetMode(DemoServer::Mode::Refuse));
+  EXPECT_FALSE(Talk(http, Get("/data/METAR/KBIS.1.txt"), 2000).connected);
+  EXPECT_FALSE(Talk(daytime, {}, 2000).connected);
+
+  ASSERT_TRUE(server.SetMode(DemoServer::Mode::Normal));
+  EXPECT_EQ(server.httpPort(), http);
+  EXPECT_EQ(server.daytimePort(), daytime);
+  EXPECT_EQ(server.endpoints().obsFile, before.obsFile);
+  EXPECT_EQ(Talk(http, Get("/data/METAR/KBIS.1.txt")).status(), 200);
+  EXPECT_TRUE(Talk(daytime, {}).reply.contains("UTC(NIST)"));
+}
+
+TEST_F(DemoServerTest, EndpointsPointEverythingAtThisServer) {
+  const Endpoints e = server.endpoints();
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
+  EXPECT_EQ(e.obsFile, base + "/data/METAR/{id}.1.txt");
+  EXPECT_EQ(e.obsQuery, base + "/cgi-bin/mgetmetar.pl?cccc={id}");
+  EXPECT_EQ(e.guidance, base + "/cgi-bin/mos/getmav.pl?sta={id}");
+  for (const std::string& radar : e.radar) EXPECT_EQ(radar.rfind(base + "/radar/images/", 0), 0u);
+  ASSERT_EQ(e.timeServers.size(), 7u);
+  for (const HostPort& hp : e.timeServers) {
+    EXPECT_EQ(hp.host, "127.0.0.1");
+    EXPECT_EQ(hp.port, server.daytimePort());
+  }
+}
+
+TEST(DemoServerModes, NamesRoundTrip) {
+  for (DemoServer::Mode mode : {DemoServer::Mode::Normal, DemoServer::Mode::Fail, DemoServer::Mode::Hang,
+                                DemoServer::Mode::Garbage, DemoServer::Mode::Refuse}) {
+    DemoServer::Mode parsed = DemoServer::Mode::Normal;
+    ASSERT_TRUE(DemoServer::ParseMode(" " + DemoServer::ModeName(mode).toUpper() + "\r", parsed));
+    EXPECT_EQ(parsed, mode);
+  }
+  DemoServer::Mode parsed;
+  EXPECT_FALSE(DemoServer::ParseMode("sleep", parsed));
+}
+
+}  // namespace
