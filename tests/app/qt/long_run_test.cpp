@@ -1,0 +1,63 @@
+// A long run of the whole program against the sample-data server, timers driven
+// here: resident memory and open descriptors must stop growing after a warm-up.
+// SKY_LONG_RUN_CYCLES sets the number of cycles (for runs under valgrind or longer
+// soaks); bench_long_run_qt runs 10,000.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/app/qt/long_run_driver.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKY_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKY_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+#ifdef SKY_UNDER_ASAN
+// Freed blocks stay resident in the sanitizer's quarantine: no memory figures, fewer
+// cycles (leaks are the leak checker's job there).
+constexpr bool kMemoryFiguresMeaningful = false;
+constexpr int kDefaultCycles = 200;
+#else
+constexpr bool kMemoryFiguresMeaningful = true;
+constexpr int kDefaultCycles = 800;
+#endif
+
+int Cycles() {
+  const char* text = std::getenv("SKY_LONG_RUN_CYCLES");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : kDefaultCycles;
+}
+
+TEST(LongRun, MemoryAndDescriptorsStopGrowingAfterAWarmUp) {
+  const int cycles = Cycles();
+  const int warmup = cycles / 2;  // caches and pools fill during the first few hundred
+  longrun::Program program;
+  ASSERT_EQ(program.Start(), "");
+  std::vector<longrun::Sample> samples;
+  std::string failure;
+  ASSERT_TRUE(program.Run(cycles, std::max(1, cycles / 20), 20, samples, failure)) << failure;
+  longrun::Print(samples);
+
+  const longrun::Growth growth = longrun::GrowthAfter(samples, warmup);
+  std::printf("  cycles %d..%d: highest VmRSS %ld kB then %ld kB, descriptors %d then %d\n",
+              growth.warmStart.cycle, growth.end.cycle, growth.firstHalfPeakKb,
+              growth.secondHalfPeakKb, growth.firstHalfFds, growth.secondHalfFds);
+  EXPECT_LE(growth.fds(), 2);
+  if (kMemoryFiguresMeaningful) {
+    // 1 MB plus 4 kB a cycle: a reply, picture or tray icon kept per cycle passes it.
+    EXPECT_LT(growth.rssKb(), 1024 + 4L * (growth.end.cycle - growth.warmStart.cycle));
+  }
+  // Every fifth cycle asks for the guidance; a hostile cycle may take one away.
+  EXPECT_GE(program.guidance(), cycles / 5 - cycles / 20 - 1);
+  EXPECT_TRUE(program.messages().empty()) << program.messages().front();
+}
+
+}  // namespace
