@@ -52,7 +52,8 @@ TEST(LongRun, MemoryAndDescriptorsStopGrowingAfterAWarmUp) {
               growth.secondHalfPeakKb, growth.firstHalfFds, growth.secondHalfFds);
   EXPECT_LE(growth.fds(), 2);
   if (kMemoryFiguresMeaningful) {
-    // 1 MB plus 4 kB a cycle: a reply, picture or tray icon kept per cycle passes it.
+    // 1 MB plus 4 kB a cycle: a page or a picture kept per cycle passes it (smaller
+    // leaks are the full-length benchmark's to find).
     EXPECT_LT(growth.rssKb(), 1024 + 4L * (growth.end.cycle - growth.warmStart.cycle));
   }
   // Every fifth cycle asks for the guidance; a hostile cycle may take one away.
