@@ -13,7 +13,6 @@ import datetime
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -203,8 +202,10 @@ def walk(session, program_path, work, runtime, out):
     picture = session.screenshot("tray-icon", icon)
     check(tray_icon_shows_temperature(picture),
           "the tray icon does not show the temperature tile (colours %r)" % sorted(picture.colours())[:12])
-    corner = session.x.grab(session.x.window(session.x.root).width - 120, session.x.window(session.x.root).height - 40, 120, 40)
-    corner.scaled(3).save_png(os.path.join(out, "tray-icon.png"))
+    # The tray corner, enlarged, for the README.
+    panel = session.x.window(session.tray_panel.id)
+    session.x.grab(panel.x + panel.width - 64, panel.y - 6, 64, panel.height + 6).scaled(4).save_png(
+        os.path.join(out, "tray-icon.png"))
 
     # A double-click on the icon brings the window back and removes the icon.
     session.click(*icon.centre(), repeat=2)

@@ -95,7 +95,7 @@ def differences(a, b, path=""):
     return [] if a == b else ["%s: %r -> %r" % (path, a, b)]
 
 
-def force_time_update(session, program):
+def force_time_update(session):
     main = session.wait_window(MAIN)
     session.keys(main, "ctrl+F5")
     box = session.wait_window("Timeserver")
@@ -130,7 +130,7 @@ def walk(session, program_path, server_path, work, runtime):
         server.command(mode)
         since = server.mark()
         session.keys(session.wait_window(MAIN), "ctrl+u")  # Tools, Update Now
-        force_time_update(session, program)              # Currently:, Force Update
+        force_time_update(session)              # Currently:, Force Update
         if mode == "refuse":
             # Nothing reaches the server: give the observation read, the time read and
             # the guidance read (1.5 s after Update Now) the time to fail.
