@@ -224,9 +224,13 @@ class Server {
     qint64 fillerLeft = 0;
     qint64 patternPos = 0;
     std::unique_ptr<QTimer> trickle;
+    bool dropped = false;  // the peer is gone; the state lives on until the next Accept
   };
 
   void Accept() {
+    // A close can be signalled from inside Pump or Finish, so dropped connections are
+    // freed here, where none of their calls can be running.
+    graveyard_.clear();
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
       ++connections_;
       auto conn = std::make_shared<Conn>();
@@ -264,7 +268,7 @@ class Server {
       c->trickle = std::make_unique<QTimer>();
       c->trickle->setInterval(script.trickleMs);
       QObject::connect(c->trickle.get(), &QTimer::timeout, [this, c] {
-        if (!c->socket) return;
+        if (c->dropped || !c->socket) return;
         Send(c, NextFiller(c, 1));
         if (c->fillerLeft == 0) Finish(c);
       });
@@ -276,8 +280,8 @@ class Server {
 
   // Queues filler while the socket's own buffer is low; ends the script when done.
   void Pump(Conn* c) {
-    if (!c->socket || c->trickle || !c->answered) return;
-    while (c->fillerLeft != 0 && c->socket->bytesToWrite() < kHighWater) {
+    if (c->dropped || !c->socket || c->trickle || !c->answered) return;
+    while (!c->dropped && c->fillerLeft != 0 && c->socket->bytesToWrite() < kHighWater) {
       Send(c, NextFiller(c, c->fillerLeft < 0 ? kChunk : std::min(kChunk, c->fillerLeft)));
     }
     if (c->fillerLeft == 0) Finish(c);
@@ -297,13 +301,13 @@ class Server {
   }
 
   void Send(Conn* c, const QByteArray& bytes) {
-    if (!c->socket || bytes.isEmpty()) return;
+    if (c->dropped || !c->socket || bytes.isEmpty()) return;
     c->socket->write(bytes);
     bytesSent_ += bytes.size();
   }
 
   void Finish(Conn* c) {
-    if (!c->socket || c->script.end == Script::End::HoldOpen) return;
+    if (c->dropped || !c->socket || c->script.end == Script::End::HoldOpen) return;
     if (c->trickle) c->trickle->stop();
     if (c->script.end == Script::End::Abort) {
       c->socket->flush();
@@ -318,6 +322,8 @@ class Server {
     if (it == conns_.end()) return;
     std::shared_ptr<Conn> keep = *it;
     conns_.erase(it);
+    graveyard_.push_back(keep);
+    keep->dropped = true;
     if (keep->trickle) keep->trickle->stop();
     if (keep->socket) {
       keep->socket->disconnect();  // no more calls into the state about to go
@@ -329,6 +335,7 @@ class Server {
   std::map<QByteArray, Script> routes_;
   Script default_ = Reply(404, "text/html", "<html><body>404</body></html>\n");
   std::vector<std::shared_ptr<Conn>> conns_;
+  std::vector<std::shared_ptr<Conn>> graveyard_;
   int connections_ = 0;
   QList<QByteArray> targets_;
   qint64 bytesSent_ = 0;

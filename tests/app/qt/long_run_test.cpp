@@ -51,7 +51,9 @@ TEST(LongRun, MemoryAndDescriptorsStopGrowingAfterAWarmUp) {
               growth.warmStart.cycle, growth.end.cycle, growth.firstHalfPeakKb,
               growth.secondHalfPeakKb, growth.firstHalfFds, growth.secondHalfFds);
   EXPECT_LE(growth.fds(), 2);
-  if (kMemoryFiguresMeaningful) {
+  // A shortened run (under valgrind, say) is for the leak checker: its own bookkeeping
+  // moves the figures, and the warm-up may not be over.
+  if (kMemoryFiguresMeaningful && cycles >= kDefaultCycles) {
     // 1 MB plus 4 kB a cycle: a page or a picture kept per cycle passes it (smaller
     // leaks are the full-length benchmark's to find).
     EXPECT_LT(growth.rssKb(), 1024 + 4L * (growth.end.cycle - growth.warmStart.cycle));
