@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
@@ -21,6 +19,10 @@
 #include "net/qt/url_read.h"
 #include "tests/support/hostile_servers.h"
 #include "tests/support/net_test_servers.h"
+
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SKY_UNDER_ASAN 1
