@@ -26,6 +26,7 @@
 #include "app/qt/open_link.h"
 #include "app/settings.h"
 #include "display/qt/design_font.h"
+#include "display/steps.h"
 #include "display/qt/picture_box.h"
 #include "display/qt/wind_painter.h"
 #include "forecast/mos.h"
@@ -423,9 +424,9 @@ void frmMain::UpdateDisplay() {
   in.latitude = settings.Latitude;
   in.longitude = settings.Longitude;
   in.nistMonth = clock.GetNistMonth();
-  // The day/night test reads the time-server clock only when it is set and only for
-  // a report with a sky group; reading the time may start a time request.
-  if (in.nistMonth > 0 && held_.SkyCon >= 0) {
+  // Reading the time may start a time request, so read it only when the day/night
+  // test will use it.
+  if (PanelReadsNistTime(in)) {
     in.nistDay = clock.GetNistDay();
     in.nistTime = clock.GetNistTime();
   }

@@ -86,7 +86,9 @@ bool NotifyArea::request(int request, const TrayRecord& record) {
     case kTrayDelete:
       if (it == icons_.end()) return false;
       it->second->hide();
-      delete it->second.data();
+      // The delete may come from inside this icon's own activated signal (a double-click
+      // restores the window), so the object goes once that signal has returned.
+      it->second->deleteLater();
       icons_.erase(it);
       return true;
     default:
