@@ -183,7 +183,8 @@ int RunNow(const std::vector<std::string>& argsIn) {
     Line(out, "Wind", p.wind.unavailable ? "Wind Data Unavailable" : p.wind.text);
     if (p.wind.gustText) Line(out, "Gusts", *p.wind.gustText);
     Line(out, "Sky", p.skyTip);
-    Line(out, "Weather", p.wxTip);
+    out += p.wxTip;  // already reads "Weather: ..." or "No significant weather"
+    out += '\n';
     Line(out, "Forecast high", p.lblFcstHighOut);
     Line(out, "Forecast low", p.lblFcstLowOut);
     Line(out, "Report", p.mnuValid);

@@ -91,7 +91,7 @@ TEST_F(NetCommands, NowPrintsWhatTheMainWindowWouldShow) {
             "Wind: From the S @ 14MPH\n"
             "Gusts: Gusting to 25MPH\n"
             "Sky: Fair Sky\n"
-            "Weather: No significant weather\n"
+            "No significant weather\n"
             "Forecast high: 85\n"
             "Forecast low: 57\n"
             "Report: Valid: 1256UTC\n");
