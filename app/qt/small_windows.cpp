@@ -55,10 +55,26 @@ QPushButton* MakeOkButton(QWidget* parent, int x, int y) {
   return button;
 }
 
+// Centred on the owner window while it is shown; otherwise (first run, or the window
+// hidden in the tray) on the screen, where the window system would put it in a corner.
+void CentreOnOwner(QWidget* window) {
+  const QWidget* owner = window->parentWidget();
+  QRect area;
+  if (owner && owner->isVisible()) {
+    area = owner->frameGeometry();
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    area = screen->geometry();
+  } else {
+    return;
+  }
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
 // A borderless picture window: the picture fills the client area, the "Ok" button
 // sits over its bottom edge, centred.
 QPushButton* FramelessPictureWindow(QDialog* window, QLabel* picture, QSize size) {
   window->setFixedSize(size);
+  CentreOnOwner(window);
   picture->setGeometry(0, 0, size.width(), size.height());
   return MakeOkButton(window, (size.width() - kButtonWidth) / 2,
                       size.height() - kButtonHeight - 10);
@@ -104,10 +120,7 @@ frmSplash::frmSplash(QWidget* parent)
   tmrClose->setInterval(3800);
   tmrClose->setSingleShot(true);
   connect(tmrClose, &QTimer::timeout, this, &frmSplash::tmrClose_Timer);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-  }
+  CentreOnOwner(this);
 }
 
 void frmSplash::showEvent(QShowEvent* event) {
