@@ -1,50 +1,27 @@
 // `skyticker-cli show` run from outside, as a script would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "tests/cli/cli_process.h"
 
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
+using CliRun = cli_test::CliResult;
 
 CliRun Show(std::initializer_list<std::string> args) {
-  std::string command = Quoted(SKY_CLI) + " show";
-  for (const std::string& a : args) command += " " + Quoted(a);
-  command += " 2>/dev/null";
-  CliRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  std::vector<std::string> argv = {"show"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return cli_test::RunCli(argv);
 }
 
 constexpr const char* kReport = "KBIS 211756Z 32012G25KT 10SM -RA BR OVC025 20/10 A2992";
 
 TEST(ShowCommand, EnglishDefaultsAsOneJsonLine) {
   const CliRun r = Show({kReport});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
             "{\"lblTemp\":\"Temp. (F)\",\"lblDP\":\"Dew Point (F)\",\"lblVis\":\"Visibility (mi)\","
             "\"lblPress\":\"Press. (in Hg)\",\"lblCig\":\"Ceiling (ft)\",\"lblTempOut\":\"68\","
@@ -64,7 +41,7 @@ TEST(ShowCommand, MetricWithGuidanceAndTheTimeServerClock) {
   // default local clock says noon.
   const CliRun r = Show({"--units", "Metric", "--high", "45", "--low", "-4", "--nist", "8/21/0300",
                       "--name", "Fargo", kReport});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exit_code, 0);
   for (const char* part :
        {"\"lblTemp\":\"Temp. (C)\"", "\"lblTempOut\":\"20\"", "\"lblVisOut\":\"16\"",
         "\"lblPressOut\":\"1013\"", "\"lblCigOut\":\"762\"", "\"lblFcstHighOut\":\"7\"",
@@ -77,7 +54,7 @@ TEST(ShowCommand, MetricWithGuidanceAndTheTimeServerClock) {
 
 TEST(ShowCommand, NullsWhenNoGustAndNoSkyPicture) {
   const CliRun r = Show({"--local", "19:00:00", "KBIS 211756Z 00000KT 10SM 20/10 A2992"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("\"windText\":\"Calm Winds\",\"gustText\":null,\"skyKey\":null,"
                        "\"skyTip\":\"Missing\""),
             std::string::npos)
@@ -101,7 +78,7 @@ TEST(ShowCommand, BadArgumentsAreUsageErrors) {
                            {"--units"},
                            {"--colour", "red", kReport}}) {
     const CliRun r = Show(args);
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "");
   }
 }

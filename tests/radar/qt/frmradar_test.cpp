@@ -87,7 +87,9 @@ TEST_F(RadarWindowTest, Layout) {
   };
   for (const auto& p : places) {
     QWidget* w = Child<QWidget>(window, p.name);
-    if (w) EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    if (w) {
+      EXPECT_EQ(w->geometry(), p.rect) << p.name;
+    }
   }
 
   // Six options, two columns by three rows, inside the frame.
@@ -111,7 +113,9 @@ TEST_F(RadarWindowTest, Layout) {
     EXPECT_LE(option->sizeHint().width(), r.width());
     auto* left = Child<QRadioButton>(window, QString("optRadType%1").arg(i - i % 2).toLatin1());
     EXPECT_EQ(r.y(), left->geometry().y());
-    if (i % 2 == 1) EXPECT_GT(r.x(), left->geometry().right());
+    if (i % 2 == 1) {
+      EXPECT_GT(r.x(), left->geometry().right());
+    }
     if (i >= 2) {
       auto* above = Child<QRadioButton>(window, QString("optRadType%1").arg(i - 2).toLatin1());
       EXPECT_GT(r.y(), above->geometry().bottom());
