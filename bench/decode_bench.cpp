@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/corpus.h"
 #include "decode/observation.h"
 
 namespace {
-
-const std::vector<std::string>& Corpus() {
-  static const std::vector<std::string> reports = [] {
-    std::vector<std::string> lines;
-    std::ifstream in(SKY_FIXTURES "/metar-real.txt", std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }();
-  return reports;
-}
 
 void BM_DecodeCorpus(benchmark::State& state) {
   const auto& reports = Corpus();

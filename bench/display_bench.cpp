@@ -7,20 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/corpus.h"
 #include "decode/observation.h"
 #include "display/panel.h"
 
 namespace {
-
-const std::vector<std::string>& Corpus() {
-  static const std::vector<std::string> reports = [] {
-    std::vector<std::string> lines;
-    std::ifstream in(SKY_FIXTURES "/metar-real.txt", std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }();
-  return reports;
-}
 
 PanelInputs Inputs(bool english, bool timeServer) {
   PanelInputs in;
