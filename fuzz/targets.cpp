@@ -168,6 +168,14 @@ int Extract(const uint8_t* data, size_t size) {
   tag += "1234";
   const auto delivery = ExtractDelivery(tag, AsText(data + 5, size - 5));
   if (!delivery) return 0;
+  const std::string& text = delivery->text;
+  if (delivery->kind == DeliveryKind::Observation) {
+    // A report is one line that begins with the tag's station and a blank.
+    Check(text.find('\n') == std::string::npos, "a delivered report holds no line feed");
+    Check(text.compare(0, 5, tag.substr(4, 4) + " ") == 0, "a report begins with its station");
+  } else {
+    Check(text.empty() || (text.front() != ' ' && text.back() != ' '), "a bulletin is trimmed");
+  }
   // The rest of the road: the report to the decoder, the bulletin to the guidance reader.
   if (delivery->kind == DeliveryKind::Observation) {
     Display(MTR_Decode(delivery->text), "Missing", "Missing");
@@ -235,15 +243,24 @@ int SettingsFile(const uint8_t* data, size_t size) {
 
 int StationFiles(const uint8_t* data, size_t size) {
   const auto& folder = ScratchFolder();
-  auto parts = SplitParts(AsText(data, size), 4);
-  WriteFile(folder / kReportingStationsFile, parts[0]);
-  WriteFile(folder / kMosStationsFile, parts[1]);
-  WriteFile(folder / kRadarSitesFile, parts[2]);
+  const std::string_view input = AsText(data, size);
+  auto parts = SplitParts(input, 4);
+  // A file the input does not reach (fewer separators) is missing altogether.
+  const size_t files = std::min<size_t>(3, std::count(input.begin(), input.end(), '\x1e') + 1);
+  const char* const names[] = {kReportingStationsFile, kMosStationsFile, kRadarSitesFile};
+  for (size_t i = 0; i < 3; ++i) {
+    std::error_code ec;
+    if (i < files) WriteFile(folder / names[i], parts[i]);
+    else std::filesystem::remove(folder / names[i], ec);
+  }
   // The last part names the press point and the station.
   std::string_view tail = parts[3];
   double x = tail.size() > 0 ? static_cast<unsigned char>(tail[0]) * 500.0 / 255 : 250;
   double y = tail.size() > 1 ? static_cast<unsigned char>(tail[1]) * 300.0 / 255 : 149;
   MapSearchResult found = MapSearch(x, y, folder.string());
+  for (const std::string& entry : found.entries) {
+    Check(entry.size() >= 7 && entry.compare(4, 3, " - ") == 0, "entries read \"XXXX - name\"");
+  }
   Settings settings;
   settings.StationId = std::string(tail.substr(std::min<size_t>(2, tail.size()), 4));
   if (!found.entries.empty()) SelectStation(settings, found.entries.front(), folder.string());
