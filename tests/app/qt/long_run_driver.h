@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <limits>
 #include <vector>
 
 #include "app/endpoints.h"
@@ -271,12 +272,14 @@ class Program {
 // Growth after the warm-up.  Resident size swings by a few MB from sample to sample
 // (allocator trimming, caches filling and emptying), so the highest sample of the
 // first half after the warm-up is compared with the highest of the second half: a
-// leak lifts the second, a swing lifts neither for good.
+// leak lifts the second, a swing lifts neither for good.  Descriptors are compared by
+// the lowest count of each half: a socket still closing when a sample is taken lifts
+// single samples, while a leaked descriptor lifts every later one.
 struct Growth {
   Sample warmStart;        // the first sample after the warm-up
   Sample end;              // the last sample
   long firstHalfPeakKb = 0, secondHalfPeakKb = 0;
-  int firstHalfFds = 0, secondHalfFds = 0;  // the highest counts
+  int firstHalfFds = 0, secondHalfFds = 0;  // the lowest counts
   long rssKb() const { return secondHalfPeakKb - firstHalfPeakKb; }
   int fds() const { return secondHalfFds - firstHalfFds; }
 };
@@ -291,11 +294,12 @@ inline Growth GrowthAfter(const std::vector<Sample>& samples, int warmup) {
   g.warmStart = after.front();
   g.end = after.back();
   const size_t half = after.size() / 2;
+  g.firstHalfFds = g.secondHalfFds = std::numeric_limits<int>::max();
   for (size_t i = 0; i < after.size(); ++i) {
     long& peak = i < half ? g.firstHalfPeakKb : g.secondHalfPeakKb;
     int& fds = i < half ? g.firstHalfFds : g.secondHalfFds;
     peak = std::max(peak, after[i].rssKb);
-    fds = std::max(fds, after[i].fds);
+    fds = std::min(fds, after[i].fds);
   }
   return g;
 }

@@ -47,7 +47,7 @@ TEST(LongRun, MemoryAndDescriptorsStopGrowingAfterAWarmUp) {
   longrun::Print(samples);
 
   const longrun::Growth growth = longrun::GrowthAfter(samples, warmup);
-  std::printf("  cycles %d..%d: highest VmRSS %ld kB then %ld kB, descriptors %d then %d\n",
+  std::printf("  cycles %d..%d: highest VmRSS %ld kB then %ld kB, fewest descriptors %d then %d\n",
               growth.warmStart.cycle, growth.end.cycle, growth.firstHalfPeakKb,
               growth.secondHalfPeakKb, growth.firstHalfFds, growth.secondHalfFds);
   EXPECT_LE(growth.fds(), 2);
