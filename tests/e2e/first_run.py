@@ -12,9 +12,7 @@ import argparse
 import datetime
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 import urllib.request
 
@@ -277,39 +275,11 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    missing = xsession.missing_tools()
-    if missing:
-        print("SKIP: not installed: " + ", ".join(missing))
-        return xsession.SKIP
-    out = os.path.join(args.out, "first_run")
-    shutil.rmtree(out, ignore_errors=True)
-    work = tempfile.mkdtemp(prefix="skyticker-e2e-")
-    runtime = tempfile.mkdtemp(prefix="skyticker-e2e-runtime-")
-    started = time.monotonic()
-    session = None
-    try:
-        xsession.copy_data(os.path.abspath(args.data), work)
-        session = xsession.Session(out)
-        walk(session, os.path.abspath(args.program), work, runtime, out)
-        print("PASS in %.1f s; screenshots in %s" % (time.monotonic() - started, out))
-        return 0
-    except Failure as e:
-        print("FAIL: %s" % e)
-        if session is not None:
-            try:
-                session.screenshot("failure")
-            except Failure:
-                pass
-            for log in ("program.log", "second.log"):
-                path = os.path.join(out, log)
-                if os.path.exists(path):
-                    print("---- %s\n%s" % (log, open(path, errors="replace").read()))
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.rmtree(runtime, ignore_errors=True)
+    program = os.path.abspath(args.program)
+    return xsession.run_scenario(
+        "first_run", args.out, args.data,
+        lambda session, work, runtime, out: walk(session, program, work, runtime, out),
+        logs=("program.log", "second.log"))
 
 
 if __name__ == "__main__":

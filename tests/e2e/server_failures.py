@@ -12,10 +12,8 @@ import argparse
 import copy
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -180,38 +178,11 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    missing = xsession.missing_tools()
-    if missing:
-        print("SKIP: not installed: " + ", ".join(missing))
-        return xsession.SKIP
-    out = os.path.join(args.out, "server_failures")
-    shutil.rmtree(out, ignore_errors=True)
-    work = tempfile.mkdtemp(prefix="skyticker-e2e-")
-    runtime = tempfile.mkdtemp(prefix="skyticker-e2e-runtime-")
-    started = time.monotonic()
-    session = None
-    try:
-        xsession.copy_data(os.path.abspath(args.data), work)
-        session = xsession.Session(out)
-        walk(session, os.path.abspath(args.program), os.path.abspath(args.server), work, runtime)
-        print("PASS in %.1f s; screenshots in %s" % (time.monotonic() - started, out))
-        return 0
-    except Failure as e:
-        print("FAIL: %s" % e)
-        if session is not None:
-            try:
-                session.screenshot("failure")
-            except Failure:
-                pass
-            path = os.path.join(out, "program.log")
-            if os.path.exists(path):
-                print("---- program.log\n" + open(path, errors="replace").read())
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.rmtree(runtime, ignore_errors=True)
+    program = os.path.abspath(args.program)
+    server = os.path.abspath(args.server)
+    return xsession.run_scenario(
+        "server_failures", args.out, args.data,
+        lambda session, work, runtime, out: walk(session, program, server, work, runtime))
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 import zlib
 
@@ -467,3 +468,43 @@ class Program:
         path = os.path.join(self.cwd, "skyticker2.ini")
         with open(path, encoding="latin-1") as f:
             return f.read()
+
+
+def run_scenario(name, out_root, data_dir, walk, logs=("program.log",)):
+    """Runs walk(session, work, runtime, out) on a fresh virtual display, in a fresh
+    folder holding copies of the data files, with a private runtime folder.  Returns
+    the process exit code: 0 pass, 1 fail (with a screenshot and the program logs),
+    SKIP when the desktop tools are missing."""
+    missing = missing_tools()
+    if missing:
+        print("SKIP: not installed: " + ", ".join(missing))
+        return SKIP
+    out = os.path.join(out_root, name)
+    shutil.rmtree(out, ignore_errors=True)
+    work = tempfile.mkdtemp(prefix="skyticker-e2e-")
+    runtime = tempfile.mkdtemp(prefix="skyticker-e2e-runtime-")
+    started = time.monotonic()
+    session = None
+    try:
+        copy_data(os.path.abspath(data_dir), work)
+        session = Session(out)
+        walk(session, work, runtime, out)
+        print("PASS in %.1f s; screenshots in %s" % (time.monotonic() - started, out))
+        return 0
+    except Failure as e:
+        print("FAIL: %s" % e)
+        if session is not None:
+            try:
+                session.screenshot("failure")
+            except Failure:
+                pass
+            for log in logs:
+                path = os.path.join(out, log)
+                if os.path.exists(path):
+                    print("---- %s\n%s" % (log, open(path, errors="replace").read()))
+        return 1
+    finally:
+        if session is not None:
+            session.close()
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
