@@ -119,6 +119,8 @@ frmSplash::frmSplash(QWidget* parent)
   tmrClose->setObjectName(QStringLiteral("tmrClose"));
   tmrClose->setInterval(3800);
   tmrClose->setSingleShot(true);
+  // A coarse timer may fire up to 5 % early; the splash is promised its full time.
+  tmrClose->setTimerType(Qt::PreciseTimer);
   connect(tmrClose, &QTimer::timeout, this, &frmSplash::tmrClose_Timer);
   CentreOnOwner(this);
 }

@@ -58,6 +58,7 @@ TEST_F(SmallWindowsTest, SplashClosesItselfAfter3800Ms) {
   EXPECT_EQ(splash.size(), QSize(550, 300));
   EXPECT_EQ(splash.tmrClose->interval(), 3800);
   EXPECT_TRUE(splash.tmrClose->isSingleShot());
+  EXPECT_EQ(splash.tmrClose->timerType(), Qt::PreciseTimer) << "a coarse timer may fire 5 % early";
   EXPECT_FALSE(splash.tmrClose->isActive()) << "the timer starts when the splash opens";
 
   // Neither a click nor Escape closes it early.
@@ -70,7 +71,7 @@ TEST_F(SmallWindowsTest, SplashClosesItselfAfter3800Ms) {
   clock.start();
   EXPECT_EQ(splash.exec(), QDialog::Accepted);
   const qint64 elapsed = clock.elapsed();
-  EXPECT_GE(elapsed, 3700);
+  EXPECT_GE(elapsed, 3790);
   EXPECT_LT(elapsed, 15000);
   EXPECT_FALSE(splash.isVisible());
   EXPECT_FALSE(splash.tmrClose->isActive());
