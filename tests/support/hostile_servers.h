@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -29,9 +30,25 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SKY_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKY_UNDER_ASAN 1
+#endif
+#endif
+
 namespace hostile {
 
 // ---------------------------------------------------------------- process figures
+
+// AddressSanitizer keeps freed blocks resident in its quarantine for a while, so
+// resident-size figures say little there; byte counts and descriptors still hold.
+#ifdef SKY_UNDER_ASAN
+inline constexpr bool kMemoryFiguresMeaningful = false;
+#else
+inline constexpr bool kMemoryFiguresMeaningful = true;
+#endif
 
 // A "Name:   123 kB" field of /proc/self/status, in kB; -1 when it cannot be read.
 inline long StatusKb(const QByteArray& field) {
@@ -64,6 +81,14 @@ inline int OpenFds() {
 }
 
 // ---------------------------------------------------------------- scripts
+
+// n bytes of repeatable noise.
+inline QByteArray Garbage(qsizetype n, quint32 seed) {
+  QRandomGenerator gen(seed);
+  QByteArray bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(gen.bounded(256));
+  return bytes;
+}
 
 struct Script {
   enum class End {

@@ -10,25 +10,13 @@
 
 #include "tests/app/qt/long_run_driver.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKY_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKY_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
-#ifdef SKY_UNDER_ASAN
-// Freed blocks stay resident in the sanitizer's quarantine: no memory figures, fewer
-// cycles (leaks are the leak checker's job there).
-constexpr bool kMemoryFiguresMeaningful = false;
-constexpr int kDefaultCycles = 200;
-#else
-constexpr bool kMemoryFiguresMeaningful = true;
-constexpr int kDefaultCycles = 800;
-#endif
+using hostile::kMemoryFiguresMeaningful;
+
+// Under the address sanitizer every cycle is slow and memory figures are not
+// compared, so fewer cycles do (leaks are the leak checker's job there).
+constexpr int kDefaultCycles = kMemoryFiguresMeaningful ? 800 : 200;
 
 int Cycles() {
   const char* text = std::getenv("SKY_LONG_RUN_CYCLES");

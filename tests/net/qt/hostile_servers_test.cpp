@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
@@ -24,29 +23,15 @@
 #include <QSslConfiguration>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKY_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKY_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
+using hostile::kMemoryFiguresMeaningful;
 using hostile::Script;
 using testnet::Spin;
 using testnet::WaitUntil;
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-// AddressSanitizer keeps freed blocks in quarantine (resident) for a while, so
-// resident-size figures say little there; the byte counts still hold.
-#ifdef SKY_UNDER_ASAN
-constexpr bool kMemoryFiguresMeaningful = false;
-#else
-constexpr bool kMemoryFiguresMeaningful = true;
-#endif
 // A reader that kept a 100 MB reply would pass this by far; ordinary churn of the
 // network stack stays well below it.
 constexpr long kPeakGrowthKb = 48 * 1024;
@@ -60,9 +45,7 @@ const QByteArray kMavPage =
     " X/N              88          58          86\n</pre>\n</body></html>\n";
 
 QByteArray Garbage(qsizetype n, quint32 seed) {
-  QRandomGenerator gen(seed);
-  QByteArray bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(gen.bounded(256));
+  QByteArray bytes = hostile::Garbage(n, seed);
   bytes[1] = '\xfe';  // never a digit or a report where the rules start reading
   return bytes;
 }

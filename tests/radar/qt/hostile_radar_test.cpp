@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <string>
 #include <vector>
 
@@ -18,26 +17,15 @@
 #include "tests/support/hostile_servers.h"
 #include "tests/support/net_test_servers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKY_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKY_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
+using hostile::Garbage;
+using hostile::kMemoryFiguresMeaningful;
 using hostile::Script;
 using testnet::Spin;
 using testnet::WaitUntil;
 
 constexpr qint64 kMiB = 1024 * 1024;
-#ifdef SKY_UNDER_ASAN
-constexpr bool kMemoryFiguresMeaningful = false;  // freed blocks stay resident in quarantine
-#else
-constexpr bool kMemoryFiguresMeaningful = true;
-#endif
 // Well above decoding a real radar picture, well below one enormous canvas.
 constexpr long kPeakGrowthKb = 48 * 1024;
 
@@ -46,13 +34,6 @@ const QByteArray kTarget = "/radar/images/DS.p19r0/SI.BIS/latest.gif";
 QByteArray DemoGif(int index) {
   QFile file(QStringLiteral(SKY_SOURCE_DIR "/data/demo/radar-%1.gif").arg(index));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray Garbage(qsizetype n, quint32 seed) {
-  QRandomGenerator gen(seed);
-  QByteArray bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(gen.bounded(256));
-  return bytes;
 }
 
 void Le16(QByteArray& g, int v) {
