@@ -38,11 +38,6 @@ int RunDecode(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (options && a == "--") {
       options = false;
-    } else if (options && (a == "--help" || a == "-h")) {
-      std::printf("usage: skyticker-cli %s\n", kUsage);
-      std::printf("Decodes each METAR REPORT (or each line of standard input when none is\n"
-                  "given) and prints one JSON object per report.\n");
-      return 0;
     } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
       // Quoted and escaped, so the message stays on one line whatever the bytes.
       return cli::UsageError("decode", "decode: unknown option " + cli::json::String(a));
@@ -63,6 +58,9 @@ int RunDecode(const std::vector<std::string>& args) {
   return 0;
 }
 
-cli::CommandRegistration reg("decode", kUsage, RunDecode);
+cli::CommandRegistration reg("decode", kUsage,
+                             "Decodes each METAR REPORT (or each line of standard input when none is\n"
+                             "given) and prints one JSON object per report.\n",
+                             RunDecode);
 
 }  // namespace

@@ -15,20 +15,13 @@ namespace {
 constexpr const char* kName = "extract";
 constexpr const char* kUsage = "extract obs|gfs STATION FILE|-";
 
-void PrintHelp() {
-  std::printf("usage: skyticker-cli %s\n", kUsage);
-  std::printf(
-      "FILE (or standard input for -) holds the raw reply bytes exactly as a server sent\n"
+constexpr const char* kHelp =
+    "FILE (or standard input for -) holds the raw reply bytes exactly as a server sent\n"
       "them.  Runs the downloader's completion handling for an observation (obs) or\n"
       "guidance (gfs) read made for STATION and prints the delivered text and one line\n"
-      "feed.  Exit 1 with no output when no notification would be raised.\n");
-}
+    "feed.  Exit 1 with no output when no notification would be raised.\n";
 
 int RunExtract(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    PrintHelp();
-    return 0;
-  }
   if (args.size() != 3) return cli::UsageError(kName, "extract: expected obs|gfs, STATION and FILE");
   const std::string& kind = args[0];
   if (kind != "obs" && kind != "gfs") {
@@ -62,6 +55,6 @@ int RunExtract(const std::vector<std::string>& args) {
   return 0;
 }
 
-cli::CommandRegistration reg(kName, kUsage, RunExtract);
+cli::CommandRegistration reg(kName, kUsage, kHelp, RunExtract);
 
 }  // namespace

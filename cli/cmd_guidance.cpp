@@ -14,15 +14,12 @@
 namespace {
 
 constexpr const char* kUsage = "guidance FILE|-";
+constexpr const char* kHelp =
+    "Loads the bulletin text of FILE (or standard input for -) into the guidance\n"
+    "reader when it is not empty and prints whether a bulletin is held and its\n"
+    "next high and low.\n";
 
 int RunGuidance(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage: skyticker-cli %s\n", kUsage);
-    std::printf("Loads the bulletin text of FILE (or standard input for -) into the guidance\n"
-                "reader when it is not empty and prints whether a bulletin is held and its\n"
-                "next high and low.\n");
-    return 0;
-  }
   if (args.size() != 1) return cli::UsageError("guidance", "guidance: expected one FILE or -");
 
   std::string text;
@@ -53,6 +50,6 @@ int RunGuidance(const std::vector<std::string>& args) {
   return 0;
 }
 
-cli::CommandRegistration reg("guidance", kUsage, RunGuidance);
+cli::CommandRegistration reg("guidance", kUsage, kHelp, RunGuidance);
 
 }  // namespace

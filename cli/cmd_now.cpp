@@ -25,17 +25,14 @@ constexpr const char* kUsage =
     "now [--station ID] [--mos ID] [--units English|Metric] [--timeout SECONDS] "
     "[--endpoints FILE] [--endpoint KEY=VALUE]...";
 
-void PrintHelp() {
-  std::printf("usage: skyticker-cli %s\n", kUsage);
-  std::printf(
-      "Fetches the latest observation and the guidance bulletin once, through the\n"
-      "configured endpoints, and prints what the main window would show.  The station,\n"
-      "guidance station, units, name and position come from skyticker2.ini in the\n"
-      "current directory when it exists (it is only read), else KBIS / Bismarck.\n"
-      "--station ID also takes the guidance of ID unless --mos names another one\n"
-      "(--mos ++++ skips the guidance).  Waits at most --timeout seconds (default 30).\n"
-      "Exit 1 with a message when nothing arrives in time.\n");
-}
+constexpr const char* kHelp =
+    "Fetches the latest observation and the guidance bulletin once, through the\n"
+    "configured endpoints, and prints what the main window would show.  The station,\n"
+    "guidance station, units, name and position come from skyticker2.ini in the\n"
+    "current directory when it exists (it is only read), else KBIS / Bismarck.\n"
+    "--station ID also takes the guidance of ID unless --mos names another one\n"
+    "(--mos ++++ skips the guidance).  Waits at most --timeout seconds (default 30).\n"
+    "Exit 1 with a message when nothing arrives in time.\n";
 
 struct Arrival {
   bool completed = false;  // the read ended
@@ -65,12 +62,6 @@ void Line(std::string& out, const std::string& label, const std::string& value) 
 
 int RunNow(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      PrintHelp();
-      return 0;
-    }
-  }
   Endpoints endpoints;
   if (auto err = cli::LoadCommandEndpoints(endpoints, args)) return cli::UsageError(kName, "now: " + *err);
 
@@ -201,6 +192,6 @@ int RunNow(const std::vector<std::string>& argsIn) {
   return 0;
 }
 
-cli::CommandRegistration reg(kName, kUsage, RunNow);
+cli::CommandRegistration reg(kName, kUsage, kHelp, RunNow);
 
 }  // namespace

@@ -67,16 +67,13 @@ bool IsLocalTime(std::string_view s) {
          AllDigits(s.substr(3, 2)) && AllDigits(s.substr(6, 2));
 }
 
-void PrintHelp() {
-  std::printf("usage: skyticker-cli %s\n", kUsage);
-  std::printf(
-      "Decodes the METAR REPORT and prints, as one JSON object, the captions, tooltips,\n"
-      "picture keys, wind texts, tray tip and window caption of one display update.\n"
-      "Defaults: --units English, --high and --low Missing, time-server clock not set\n"
-      "(so the local time decides day or night), --local 12:00:00, --lat 46.8,\n"
-      "--lon -100.8, --name Bismarck.  --nist 8/21/1756 sets the time-server clock's\n"
-      "month, day and UTC time.  Several REPORT words are joined with blanks.\n");
-}
+constexpr const char* kHelp =
+    "Decodes the METAR REPORT and prints, as one JSON object, the captions, tooltips,\n"
+    "picture keys, wind texts, tray tip and window caption of one display update.\n"
+    "Defaults: --units English, --high and --low Missing, time-server clock not set\n"
+    "(so the local time decides day or night), --local 12:00:00, --lat 46.8,\n"
+    "--lon -100.8, --name Bismarck.  --nist 8/21/1756 sets the time-server clock's\n"
+    "month, day and UTC time.  Several REPORT words are joined with blanks.\n";
 
 int RunShow(const std::vector<std::string>& args) {
   PanelInputs in;
@@ -96,10 +93,6 @@ int RunShow(const std::vector<std::string>& args) {
     if (options && arg == "--") {
       options = false;
       continue;
-    }
-    if (options && (arg == "--help" || arg == "-h")) {
-      PrintHelp();
-      return 0;
     }
     if (options && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       std::string value;
@@ -156,6 +149,6 @@ int RunShow(const std::vector<std::string>& args) {
   return 0;
 }
 
-cli::CommandRegistration reg(kName, kUsage, RunShow);
+cli::CommandRegistration reg(kName, kUsage, kHelp, RunShow);
 
 }  // namespace

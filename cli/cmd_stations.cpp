@@ -74,19 +74,17 @@ int Select(const std::string& id) {
 }
 
 int RunStations(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage: skyticker-cli %s\n", kUsage);
-    std::printf("near: lists the stations the chooser shows for a press at map coordinates\n"
-                "X (0..500) and Y (0..300), one entry per line.\n"
-                "select: the guidance station, radar site and position chosen for station ID.\n"
-                "Both read repstn.dat, mos-out.stn and radar-out.stn in the current directory.\n");
-    return 0;
-  }
   if (args.size() == 3 && args[0] == "near") return Near(args[1], args[2]);
   if (args.size() == 2 && args[0] == "select") return Select(args[1]);
   return cli::UsageError("stations", "stations: expected 'near X Y' or 'select ID'");
 }
 
-cli::CommandRegistration reg("stations", kUsage, RunStations);
+cli::CommandRegistration reg(
+    "stations", kUsage,
+    "near: lists the stations the chooser shows for a press at map coordinates\n"
+    "X (0..500) and Y (0..300), one entry per line.\n"
+    "select: the guidance station, radar site and position chosen for station ID.\n"
+    "Both read repstn.dat, mos-out.stn and radar-out.stn in the current directory.\n",
+    RunStations);
 
 }  // namespace

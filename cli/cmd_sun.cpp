@@ -28,12 +28,6 @@ bool ParseDegrees(const std::string& text, double& out) {
 }
 
 int RunSun(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::printf("usage: skyticker-cli %s\n", kUsage);
-    std::printf("Prints true when the sun counts as up at latitude LAT, longitude LON\n"
-                "(degrees, north and east positive) at the UTC date and time given.\n");
-    return 0;
-  }
   if (args.size() != 6) return cli::UsageError("sun", "sun: expected six arguments");
   int16_t fields[4];
   const char* names[4] = {"MONTH", "DAY", "HOUR", "MINUTE"};
@@ -51,6 +45,9 @@ int RunSun(const std::vector<std::string>& args) {
   return 0;
 }
 
-cli::CommandRegistration reg("sun", kUsage, RunSun);
+cli::CommandRegistration reg("sun", kUsage,
+                             "Prints true when the sun counts as up at latitude LAT, longitude LON\n"
+                             "(degrees, north and east positive) at the UTC date and time given.\n",
+                             RunSun);
 
 }  // namespace

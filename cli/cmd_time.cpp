@@ -16,16 +16,13 @@ namespace {
 constexpr const char* kName = "time";
 constexpr const char* kUsage = "time [--timeout SECONDS] [--endpoints FILE] [--endpoint KEY=VALUE]...";
 
-void PrintHelp() {
-  std::printf("usage: skyticker-cli %s\n", kUsage);
-  std::printf(
-      "Asks one of the configured daytime-protocol time servers for the time and prints\n"
-      "the UTC date and time it sets as YYYY-MM-DD HH:MM:SS UTC.  Exit 1 with a message\n"
-      "when the server cannot be reached, does not answer within the time-out (default\n"
-      "15 seconds) or sends something that is not a daytime line.  Endpoints come from\n"
-      "the defaults, skyticker-endpoints.ini in the current directory, then the options\n"
-      "(for example --endpoint time=127.0.0.1:1313).\n");
-}
+constexpr const char* kHelp =
+    "Asks one of the configured daytime-protocol time servers for the time and prints\n"
+    "the UTC date and time it sets as YYYY-MM-DD HH:MM:SS UTC.  Exit 1 with a message\n"
+    "when the server cannot be reached, does not answer within the time-out (default\n"
+    "15 seconds) or sends something that is not a daytime line.  Endpoints come from\n"
+    "the defaults, skyticker-endpoints.ini in the current directory, then the options\n"
+    "(for example --endpoint time=127.0.0.1:1313).\n";
 
 std::string Server(const HostPort& hp) {
   const bool v6 = hp.host.find(':') != std::string::npos;
@@ -34,12 +31,6 @@ std::string Server(const HostPort& hp) {
 
 int RunTime(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      PrintHelp();
-      return 0;
-    }
-  }
   Endpoints endpoints;
   if (auto err = cli::LoadCommandEndpoints(endpoints, args)) return cli::UsageError(kName, "time: " + *err);
   int timeout = 15;
@@ -102,6 +93,6 @@ int RunTime(const std::vector<std::string>& argsIn) {
   return 0;
 }
 
-cli::CommandRegistration reg(kName, kUsage, RunTime);
+cli::CommandRegistration reg(kName, kUsage, kHelp, RunTime);
 
 }  // namespace

@@ -13,14 +13,15 @@ using CommandFn = std::function<int(const std::vector<std::string>& args)>;
 struct Command {
   std::string name;
   std::string usage;  // one line, shown by --help and on usage errors
+  std::string help;   // what the command does, shown under the usage by --help
   CommandFn run;
 };
 
 std::vector<Command>& Commands();
 
 struct CommandRegistration {
-  CommandRegistration(std::string name, std::string usage, CommandFn run) {
-    Commands().push_back({std::move(name), std::move(usage), std::move(run)});
+  CommandRegistration(std::string name, std::string usage, std::string help, CommandFn run) {
+    Commands().push_back({std::move(name), std::move(usage), std::move(help), std::move(run)});
   }
 };
 

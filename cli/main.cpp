@@ -40,7 +40,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const cli::Command& c : cli::Commands()) {
-    if (c.name == word) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (c.name != word) continue;
+    // Help is asked for by the word right after the command; later it may be a value
+    // (a station name, a report) that only looks like an option.
+    if (argc > 2 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h")) {
+      std::cout << "usage: skyticker-cli " << c.usage << '\n' << c.help;
+      return 0;
+    }
+    return c.run(std::vector<std::string>(argv + 2, argv + argc));
   }
   std::cerr << "skyticker-cli: unknown command '" << word << "' (try --help)\n";
   return 2;
