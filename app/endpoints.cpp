@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::array<const char*, 6> kClassicRadarDirs = {
-    "DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
-
 constexpr std::array<const char*, 7> kNistHosts = {
     "time-a-g.nist.gov",   "time-b-g.nist.gov",   "time-c-g.nist.gov", "time-d-g.nist.gov",
     "time-a-wwv.nist.gov", "time-b-wwv.nist.gov", "time-c-wwv.nist.gov"};

@@ -30,6 +30,10 @@ struct Endpoints {
 
 inline constexpr const char* kEndpointsFileName = "skyticker-endpoints.ini";
 
+// The radar product folders of the original service layout, by product index.
+inline constexpr std::array<const char*, 6> kClassicRadarDirs = {
+    "DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
+
 Endpoints DefaultEndpoints();
 
 // The paths of the original service layout, on the given base URL (for example

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct Settings {
   std::string StationId;
@@ -19,6 +20,9 @@ struct Settings {
 };
 
 inline constexpr const char* kSettingsFileName = "skyticker2.ini";
+
+// What stands in for a guidance station or radar site when none is near.
+inline constexpr std::string_view kNoSite = "++++";
 
 // True when path names an ordinary (non-hidden) file.
 bool SettingsFileExists(const std::string& path = kSettingsFileName);

@@ -41,3 +41,14 @@ int32_t RoundToInt32(double v);
 // Nearest single-precision value; beyond the single range, the largest finite one
 // of the same sign (so an absurd exponent in a report never yields infinity).
 float RoundToSingle(double v);
+
+// The text with a-z turned to A-Z; every other byte (Latin-1 letters too) is kept.
+std::string UpperAscii(std::string_view text);
+
+// The text without leading and trailing plain blanks (' ').  Tabs and line ends are
+// kept on purpose: in reports and replies they are part of the text.
+std::string_view TrimBlanks(std::string_view text);
+
+// True when text begins with prefix, comparing A-Z and a-z alike (ASCII only, so the
+// answer never depends on the locale).
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);

@@ -27,12 +27,6 @@ constexpr Fraction kFractions[] = {
     {"1 3/4", 1.75f},   {"1 7/8", 1.875f}, {"2 1/4", 2.25f},  {"2 1/2", 2.5f},
 };
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 // Always scans from position 13, whatever ScanStart holds, and stops at the

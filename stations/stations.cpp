@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNoSite = "++++";
-
 // ---- reading a station file ----
 
 enum class FileState { Ok, Missing, Unreadable };
@@ -213,7 +211,7 @@ std::optional<StationPosition> FindReportingStation(const std::string& stationId
 // the earlier record.
 std::string NearestSite(const StationPosition& st, const char* fileName, int64_t w,
                         const std::string& folder) {
-  std::string result = kNoSite;
+  std::string result(kNoSite);
   std::string content;
   if (ReadWholeFile(folder, fileName, content) != FileState::Ok) return result;
   // 64-bit arithmetic: a damaged file may hold positions far beyond the globe.
@@ -313,7 +311,7 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
 
 std::string FindMosStation(Settings& settings, const std::string& folder) {
   const std::optional<StationPosition> st = FindReportingStation(settings.StationId, folder);
-  if (!st) return kNoSite;
+  if (!st) return std::string(kNoSite);
   settings.Latitude = st->lat / 100.0;
   settings.Longitude = st->lon / 100.0;
   return NearestSite(*st, kMosStationsFile, 200, folder);
@@ -321,7 +319,7 @@ std::string FindMosStation(Settings& settings, const std::string& folder) {
 
 std::string FindRadarSite(const Settings& settings, const std::string& folder) {
   const std::optional<StationPosition> st = FindReportingStation(settings.StationId, folder);
-  if (!st) return kNoSite;
+  if (!st) return std::string(kNoSite);
   return NearestSite(*st, kRadarSitesFile, 500, folder);
 }
 
