@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,21 +16,20 @@
 #include "app/endpoints.h"
 #include "app/qt/frmmain.h"
 #include "app/settings.h"
+#include "bench/corpus.h"
 #include "display/qt/picture_lists.h"
 #include "forecast/mos.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
+#include "tests/support/hostile_servers.h"
 
 namespace {
 
-const std::vector<std::string>& Corpus() {
-  static const std::vector<std::string> reports = [] {
-    std::vector<std::string> lines;
-    std::ifstream in(SKY_FIXTURES "/metar-real.txt", std::ios::binary);
-    for (std::string line; std::getline(in, line) && lines.size() < 5000;) lines.push_back(line);
-    return lines;
-  }();
+// The first 5,000 reports only: the resident-memory figures have always been taken with
+// that much of the corpus loaded, and the arrivals cycle over them.
+const std::vector<std::string>& Reports() {
+  static const std::vector<std::string> reports = ReadCorpus(5000);
   return reports;
 }
 
@@ -53,10 +51,8 @@ class SetClock : public ucGetNistTime {
 };
 
 double ResidentMegabytes() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
+  const long kb = hostile::RssKb();
+  return kb < 0 ? -1 : kb / 1024.0;
 }
 
 // A started window in a folder holding the shipped pictures (or plain ones) and a
@@ -103,7 +99,7 @@ struct Running {
 
 // Registered first, so that the figures are not those of the timing runs.
 void BM_ResidentMemory(benchmark::State& state) {
-  const auto& reports = Corpus();
+  const auto& reports = Reports();
   const double before = ResidentMegabytes();
   for (auto _ : state) {
     Running running;
@@ -123,9 +119,10 @@ void BM_ResidentMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// GotObsData: decode, panel model, every caption, the wind drawing, the pictures.
-void BM_ArrivalUpdatesWindow(benchmark::State& state) {
-  const auto& reports = Corpus();
+// GotObsData: decode, panel model, every caption, the wind drawing, the pictures; with
+// repaint, the window also drawn on the (offscreen) screen before the next arrival.
+void Arrivals(benchmark::State& state, bool repaint) {
+  const auto& reports = Reports();
   if (reports.empty()) {
     state.SkipWithError("corpus not found: " SKY_FIXTURES "/metar-real.txt");
     return;
@@ -134,28 +131,16 @@ void BM_ArrivalUpdatesWindow(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     running.window->GotObsData(reports[i]);
+    if (repaint) running.window->repaint();
     i = (i + 1) % reports.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ArrivalUpdatesWindow(benchmark::State& state) { Arrivals(state, false); }
 BENCHMARK(BM_ArrivalUpdatesWindow)->Unit(benchmark::kMicrosecond);
 
-// The same, and the window drawn on the (offscreen) screen before the next arrival.
-void BM_ArrivalUpdatesAndRepaintsWindow(benchmark::State& state) {
-  const auto& reports = Corpus();
-  if (reports.empty()) {
-    state.SkipWithError("corpus not found: " SKY_FIXTURES "/metar-real.txt");
-    return;
-  }
-  Running running;
-  size_t i = 0;
-  for (auto _ : state) {
-    running.window->GotObsData(reports[i]);
-    running.window->repaint();
-    i = (i + 1) % reports.size();
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_ArrivalUpdatesAndRepaintsWindow(benchmark::State& state) { Arrivals(state, true); }
 BENCHMARK(BM_ArrivalUpdatesAndRepaintsWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
