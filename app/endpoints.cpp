@@ -6,12 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "decode/text_rules.h"
+
 namespace {
 
 constexpr std::array<const char*, 7> kNistHosts = {
     "time-a-g.nist.gov",   "time-b-g.nist.gov",   "time-c-g.nist.gov", "time-d-g.nist.gov",
     "time-a-wwv.nist.gov", "time-b-wwv.nist.gov", "time-c-wwv.nist.gov"};
 
+// Unlike TrimBlanks, a setting also loses tabs, and a CR left by a CR LF file.
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -22,10 +25,6 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == prefix;
 }
 
 std::string Quoted(std::string_view s) {
@@ -145,14 +144,6 @@ void PercentEncode(std::string& out, std::string_view text) {
       out += kHex[c & 15];
     }
   }
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 }  // namespace

@@ -1,18 +1,8 @@
 #include "app/links.h"
 
-#include <cctype>
+#include "decode/text_rules.h"
 
 namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  }
-  return true;
-}
 
 std::string Join(std::string_view maker, std::string_view path) {
   std::string link(maker);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "cli/command.h"
+#include "decode/text_rules.h"
 #include "net/extract.h"
 
 namespace {
@@ -41,11 +43,8 @@ int RunExtract(const std::vector<std::string>& args) {
   }
 
   // The request upper-cases the identifier; "++++" asks for no guidance at all.
-  std::string station = args[1];
-  for (char& c : station) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  if (kind == "gfs" && station == "++++") return 1;
+  const std::string station = UpperAscii(args[1]);
+  if (kind == "gfs" && station == kNoSite) return 1;
 
   const std::optional<Delivery> delivery = ExtractDelivery(MakeReadTag(kind + "-", station), reply);
   if (!delivery) return 1;

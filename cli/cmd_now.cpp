@@ -12,6 +12,7 @@
 #include "cli/command.h"
 #include "cli/net_common.h"
 #include "decode/observation.h"
+#include "decode/text_rules.h"
 #include "display/panel.h"
 #include "forecast/mos.h"
 #include "net/extract.h"
@@ -100,10 +101,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
     }
   }
   if (station) {
-    std::string upper = *station;
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string upper = UpperAscii(*station);
     settings.StationId = upper;
     settings.MosStationId = upper;
     settings.StationName = upper;  // the name of a station given by hand is not known
@@ -133,7 +131,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
 
   dl.GetObs(settings.StationId);
   dl.GetGFS(settings.MosStationId);
-  const bool wantGuidance = settings.MosStationId != "++++";
+  const bool wantGuidance = settings.MosStationId != kNoSite;
   const std::string obsUrl = ObservationUrl(endpoints, settings.StationId);
   const std::string gfsUrl = GuidanceUrl(endpoints, settings.MosStationId);
   cli::RunEventLoopUntil([&] { return obs.completed && (gfs.completed || !wantGuidance); },

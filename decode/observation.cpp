@@ -31,15 +31,10 @@ void MTR_DTG(std::string_view ob, DecoderState& st) {
 }
 
 ObservationRecord MTR_Decode(std::string_view report) {
-  // Only the plain blank is trimmed: tabs and line ends stay part of the report.
-  std::size_t first = 0;
-  std::size_t last = report.size();
-  while (first < last && report[first] == ' ') ++first;
-  while (last > first && report[last - 1] == ' ') --last;
-
   DecoderState st;
   MakeNewWx(st);
-  st.Wx.RawOb.assign(report.data() + first, last - first);
+  // Only the plain blank is trimmed: tabs and line ends stay part of the report.
+  st.Wx.RawOb = TrimBlanks(report);
   // A closing "=" becomes a blank, so the patterns that end in a blank match the
   // last group too.
   if (!st.Wx.RawOb.empty() && st.Wx.RawOb.back() == '=') st.Wx.RawOb.back() = ' ';
