@@ -2,15 +2,12 @@
 // delivered text out.  Goal: under 1 ms per completion.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "bench/pages.h"
 #include "net/extract.h"
 
 namespace {
-
-constexpr size_t kPageBytes = 100 * 1024;
 
 // HTML filler lines up to about 100 kB, with the report line at the very end so the
 // whole page is searched.
@@ -24,54 +21,31 @@ std::string ObservationPage(const std::string& reportLine) {
   return page;
 }
 
-// A guidance page whose PRE block holds about 100 kB of MAV bulletin lines.
-std::string GuidancePage() {
-  std::ifstream in(SKY_FIXTURES "/mav-kbis-12z.txt", std::ios::binary);
-  const std::string bulletin{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string page = "<html><body>\n<pre>\n";
-  while (page.size() + bulletin.size() < kPageBytes) page += bulletin;
-  page += "</pre>\n</body></html>\n";
-  return page;
-}
-
-void BM_ObservationCompletionFileServer(benchmark::State& state) {
-  const std::string page = ObservationPage("KBIS 211256Z 00000KT 10SM CLR 14/11 A3004\n");
+// The completion of one download tagged tag whose reply is page.
+void Complete(benchmark::State& state, const char* tag, const std::string& page) {
   for (auto _ : state) {
-    auto d = ExtractDelivery("obs-KBIS4711", page);
+    auto d = ExtractDelivery(tag, page);
     benchmark::DoNotOptimize(d);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_ObservationCompletionFileServer(benchmark::State& state) {
+  Complete(state, "obs-KBIS4711", ObservationPage("KBIS 211256Z 00000KT 10SM CLR 14/11 A3004\n"));
 }
 BENCHMARK(BM_ObservationCompletionFileServer)->Unit(benchmark::kMicrosecond);
 
 void BM_ObservationCompletionQueryServer(benchmark::State& state) {
-  const std::string page = ObservationPage("\nEGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015\n");
-  for (auto _ : state) {
-    auto d = ExtractDelivery("obs-EGLL4711", page);
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  Complete(state, "obs-EGLL4711", ObservationPage("\nEGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015\n"));
 }
 BENCHMARK(BM_ObservationCompletionQueryServer)->Unit(benchmark::kMicrosecond);
 
 void BM_ObservationCompletionNoReport(benchmark::State& state) {
-  const std::string page = ObservationPage("");
-  for (auto _ : state) {
-    auto d = ExtractDelivery("obs-KBIS4711", page);
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  Complete(state, "obs-KBIS4711", ObservationPage(""));
 }
 BENCHMARK(BM_ObservationCompletionNoReport)->Unit(benchmark::kMicrosecond);
 
-void BM_GuidanceCompletion(benchmark::State& state) {
-  const std::string page = GuidancePage();
-  for (auto _ : state) {
-    auto d = ExtractDelivery("gfs-KBIS4711", page);
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-}
+void BM_GuidanceCompletion(benchmark::State& state) { Complete(state, "gfs-KBIS4711", GuidancePage()); }
 BENCHMARK(BM_GuidanceCompletion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,34 +3,18 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "app/endpoints.h"
+#include "bench/pages.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/url_read.h"
 
 namespace {
 
-constexpr qsizetype kPageBytes = 100 * 1024;
-
 QByteArray ObservationReply() {
   QByteArray page = "<html><body>\n";
   const QByteArray filler = "<p>KBIS KBIS 2112Z filler text about stations and times 211256</p>\n";
-  while (page.size() + filler.size() < kPageBytes) page += filler;
+  while (page.size() + filler.size() < static_cast<qsizetype>(kPageBytes)) page += filler;
   page += "KBIS 211256Z 00000KT 10SM CLR 14/11 A3004\n</body></html>\n";
-  return page;
-}
-
-QByteArray GuidanceReply() {
-  std::ifstream in(SKY_FIXTURES "/mav-kbis-12z.txt", std::ios::binary);
-  const std::string bulletin{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  QByteArray page = "<html><body>\n<pre>\n";
-  while (page.size() + static_cast<qsizetype>(bulletin.size()) < kPageBytes) {
-    page += QByteArray::fromStdString(bulletin);
-  }
-  page += "</pre>\n</body></html>\n";
   return page;
 }
 
@@ -55,7 +39,7 @@ void BM_ObservationCompletionSignal(benchmark::State& state) {
 BENCHMARK(BM_ObservationCompletionSignal)->Unit(benchmark::kMicrosecond);
 
 void BM_GuidanceCompletionSignal(benchmark::State& state) {
-  Run(state, QStringLiteral("gfs-KBIS4711"), GuidanceReply());
+  Run(state, QStringLiteral("gfs-KBIS4711"), QByteArray::fromStdString(GuidancePage()));
 }
 BENCHMARK(BM_GuidanceCompletionSignal)->Unit(benchmark::kMicrosecond);
 
