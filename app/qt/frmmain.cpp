@@ -18,7 +18,6 @@
 #include <QTime>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
-#include <exception>
 
 #include "app/endpoints.h"
 #include "app/links.h"
@@ -381,7 +380,6 @@ void frmMain::GotObsData(const std::string& text) {
   try {
     held_ = MTR_Decode(text);
     UpdateDisplay();
-  } catch (const std::exception&) {
   } catch (...) {
   }
 }
@@ -390,7 +388,6 @@ void frmMain::GotGFSData(const std::string& text) {
   try {
     if (!text.empty()) MOS_Load(context_.mos, text);
     UpdateDisplay();
-  } catch (const std::exception&) {
   } catch (...) {
   }
 }
@@ -438,10 +435,7 @@ void frmMain::UpdateDisplay() {
 
 void frmMain::PaintPanel(const PanelModel& panel) {
   // Step order as the update defines it; later steps may read earlier results.
-  if (panel.english)
-    SetEnglishLabels();
-  else
-    SetMetricLabels();
+  ApplyUnitCaptions(panel.units);
   lblTempOut->setText(Q(panel.lblTempOut));
   lblDPOut->setText(Q(panel.lblDPOut));
   mnuValid->setTitle(LiteralMenuText(panel.mnuValid));
@@ -527,15 +521,15 @@ void frmMain::OnTrayOnOpen() {
 
 void frmMain::OnGoEnglish() {
   SetEnglishLabels();
-  try {
-    UpdateDisplay();
-  } catch (...) {
-  }
-  SaveSettingsNow();
+  RedrawAndSaveUnits();
 }
 
 void frmMain::OnGoMetric() {
   SetMetricLabels();
+  RedrawAndSaveUnits();
+}
+
+void frmMain::RedrawAndSaveUnits() {
   try {
     UpdateDisplay();
   } catch (...) {

@@ -66,11 +66,8 @@ class frmMain : public QMainWindow {
   void SaveSettingsNow();
 
   // Hooks may be replaced after construction (an empty hook gets its default back).
-  ShellHooks& hooks() { return hooks_; }
   void SetHooks(const ShellHooks& hooks);
 
-  Settings& settings() { return context_.settings; }
-  ucGetNistTime& clock() { return context_.clock; }
   const ObservationRecord& heldObservation() const { return held_; }
   int16_t observationTickCount() const { return ObservationTickCount; }
   // The panel of the last update; empty before the first one.
@@ -149,6 +146,8 @@ class frmMain : public QMainWindow {
   void BuildMenus();
   void ApplyDefaultHooks();
   void ApplyUnitCaptions(const UnitCaptions& units);
+  // After a unit menu command has set the captions: redraw in the new units, save.
+  void RedrawAndSaveUnits();
   void PaintPanel(const PanelModel& panel);
   void EnableForecastTimer();
   void WriteClockCaption();
