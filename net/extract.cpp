@@ -1,5 +1,6 @@
 #include "net/extract.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -34,8 +35,13 @@ double SharedRandom() {
   return static_cast<double>(Generator()() >> 11) * (1.0 / 9007199254740992.0);
 }
 
+size_t SharedRandomIndex(size_t count) {
+  // The minimum guards against a product that rounds up to count.
+  return std::min(count - 1, static_cast<size_t>(std::floor(SharedRandom() * static_cast<double>(count))));
+}
+
 std::string MakeReadTag(std::string_view prefix, std::string_view station) {
-  const int n = std::min(9999, static_cast<int>(std::floor(SharedRandom() * 10000.0)));
+  const size_t n = SharedRandomIndex(10000);
   std::string tag(prefix);
   tag += station;
   tag += std::to_string(n);
@@ -61,7 +67,7 @@ std::optional<DeliveryKind> ReadTagKind(std::string_view tag) {
 std::optional<Delivery> ExtractDelivery(std::string_view tag, std::string_view replyBytes) {
   const std::optional<DeliveryKind> kind = ReadTagKind(tag);
   if (!kind) return std::nullopt;
-  const std::string_view text = replyBytes.empty() ? replyBytes : replyBytes.substr(1);
+  const std::string_view text = DropFirstByte(replyBytes);
   std::optional<std::string> found = *kind == DeliveryKind::Observation
                                          ? ExtractObservation(text, Mid(tag, 5, 4))
                                          : ExtractGuidance(text);

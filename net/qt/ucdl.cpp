@@ -1,8 +1,7 @@
 #include "net/qt/ucdl.h"
 
-#include <QTime>
-
 #include "net/extract.h"
+#include "net/qt/local_clock.h"
 #include "net/qt/url_read.h"
 
 namespace {
@@ -11,10 +10,6 @@ void UpperCaseInPlace(std::string& s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-}
-
-float SecondsSinceMidnight() {
-  return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
 // Tags and stations are byte strings; Latin-1 keeps every byte as one character.

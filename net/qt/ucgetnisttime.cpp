@@ -1,24 +1,15 @@
 #include "net/qt/ucgetnisttime.h"
 
-#include <QTime>
 #include <QUrl>
-#include <cmath>
 
 #include "net/extract.h"
+#include "net/qt/local_clock.h"
 #include "net/qt/url_read.h"
 
-namespace {
-
-float SecondsSinceMidnight() {
-  return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
-}
-
-}  // namespace
-
 ucGetNistTime::ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent)
-    : QObject(parent), reader_(&reader), endpoints_(&endpoints) {
-  tmrSecond.setInterval(1000);
-  connect(&tmrSecond, &QTimer::timeout, this, &ucGetNistTime::OnSecondTick);
+    : ucGetNistTime(parent) {
+  reader_ = &reader;
+  endpoints_ = &endpoints;
   RandomizeShared(SecondsSinceMidnight());
   connect(reader_, &UrlRead::Completed, this, &ucGetNistTime::OnCompleted);
   RequestNistTime();
@@ -44,10 +35,7 @@ int16_t ucGetNistTime::GetNistYear() const { return clock_.fields().year; }
 
 void ucGetNistTime::RequestNistTime() {
   if (!reader_ || !endpoints_ || endpoints_->timeServers.empty()) return;
-  const size_t count = endpoints_->timeServers.size();
-  const size_t index =
-      std::min(count - 1, static_cast<size_t>(std::floor(SharedRandom() * static_cast<double>(count))));
-  const HostPort& server = endpoints_->timeServers[index];
+  const HostPort& server = endpoints_->timeServers[SharedRandomIndex(endpoints_->timeServers.size())];
   lastServer_ = server;
   QUrl url;
   url.setScheme(QStringLiteral("daytime"));
@@ -66,12 +54,11 @@ void ucGetNistTime::OnSecondTick() {
 
 void ucGetNistTime::OnCompleted(const QString& tag, const UrlReadResult& result) {
   // The reader is shared with the downloader and the radar: only time reads count here.
-  if (!tag.startsWith(QLatin1String("tim"))) return;
+  if (!IsTimeTag(tag.toStdString())) return;
   tmrSecond.stop();
   if (const std::optional<QByteArray> bytes = result.Bytes()) {
     const std::string_view reply(bytes->constData(), static_cast<size_t>(bytes->size()));
-    // The line begins after the first byte (the line feed a daytime server sends first).
-    if (!clock_.ApplyReply(reply.empty() ? reply : reply.substr(1))) emit NistBadResponse();
+    if (!clock_.ApplyReply(DropFirstByte(reply))) emit NistBadResponse();
   }
   tmrSecond.start();
   clock_.SetRunning(true);
