@@ -114,7 +114,6 @@ frmMain::frmMain(MainContext context, QWidget* parent)
                  Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(QStringLiteral("SkyTicker - Sky Ticker"));
   windFont_ = ComicFont(8.25);
-  windArea_ = QPixmap(kWindAreaSize, kWindAreaSize);
   stateFile_ = qEnvironmentVariable("SKYTICKER_STATE_FILE");
 
   BuildControls();
@@ -444,9 +443,7 @@ void frmMain::PaintPanel(const PanelModel& panel) {
   lblPressOut->setText(Q(panel.lblPressOut));
   lblCigOut->setText(Q(panel.lblCigOut));
 
-  PaintWind(windArea_, panel.wind, windFont_);
-  PicWindOut->SetDrawing(windArea_);
-  windShown_ = true;
+  PicWindOut->SetDrawing(WindPicture(panel.wind, windFont_));
 
   switch (panel.skyStep) {
     case SkyStep::Missing:
@@ -484,7 +481,6 @@ void frmMain::ResetDisplay() {
   picWxOut->ClearDrawing();
   PicWindOut->ClearDrawing();
   picSkyOut->ClearDrawing();
-  windShown_ = false;
 }
 
 // ---------------------------------------------------------------- station change and commands
@@ -621,8 +617,9 @@ QJsonObject frmMain::StateSnapshot() const {
                   QJsonObject{{"text", label->text()}, {"toolTip", label->toolTip()}});
   }
 
-  QJsonObject wind{{"toolTip", PicWindOut->toolTip()}, {"drawn", windShown_}};
-  if (windShown_ && lastPanel_) {
+  const bool windShown = PicWindOut->hasDrawing();
+  QJsonObject wind{{"toolTip", PicWindOut->toolTip()}, {"drawn", windShown}};
+  if (windShown && lastPanel_) {
     const WindDrawing& w = lastPanel_->wind;
     wind.insert("unavailable", w.unavailable);
     wind.insert("arrow", w.arrow);

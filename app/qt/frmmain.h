@@ -159,8 +159,6 @@ class frmMain : public QMainWindow {
   ObservationRecord held_;
   int16_t ObservationTickCount = 0;
   std::optional<PanelModel> lastPanel_;
-  bool windShown_ = false;  // PicWindOut holds the last panel's wind drawing
-  QPixmap windArea_;
   QFont windFont_;
   QStringList missingPictures_;
   QPointer<QWidget> radar_;
