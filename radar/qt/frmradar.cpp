@@ -109,12 +109,7 @@ frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead
   impl_->tmrMinute->setInterval(60000);
   connect(impl_->tmrMinute, &QTimer::timeout, this, &frmRadar::tmrMinute_Timer);
 
-  // Load: the first product, shown at once.
-  impl_->currentProduct = 0;
-  impl_->optRadType[0]->setChecked(true);
-  impl_->radar->RefreshNow(impl_->currentProduct);
-  impl_->tmr5Sec->start();
-  impl_->tmrMinute->start();
+  Load();
 }
 
 frmRadar::~frmRadar() { delete impl_; }
@@ -151,6 +146,10 @@ void frmRadar::showEvent(QShowEvent* event) {
   if (!impl_->closed) return;
   // Opened again after a close: load afresh, as on first opening.
   impl_->closed = false;
+  Load();
+}
+
+void frmRadar::Load() {
   impl_->currentProduct = 0;
   impl_->minuteCount = 0;
   impl_->optRadType[0]->setChecked(true);

@@ -35,6 +35,9 @@ class frmRadar : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The first product, shown at once, the clock text reset and the timers started.
+  void Load();
+
   struct Impl;
   Impl* impl_;
 };

@@ -1,8 +1,6 @@
 #include "radar/qt/ucradar.h"
 
 #include <QColor>
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
@@ -37,7 +35,9 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
       settings_(settings),
       endpoints_(endpoints),
       reader_(reader),
-      canvas_(kPictureSize, kPictureSize, QImage::Format_RGB32) {
+      canvas_(kPictureSize, kPictureSize, QImage::Format_RGB32),
+      printFont_(PrintFont()),
+      printMetrics_(printFont_) {
   setObjectName("ucRadar");
   resize(kPictureSize, kPictureSize);
   picOut->setObjectName("picOut");
@@ -57,10 +57,14 @@ void ucRadar::RefreshNow(int16_t index) { Apply(index, true); }
 void ucRadar::RefreshQuiet(int16_t index) { Apply(index, false); }
 
 void ucRadar::RequestRadarImage(int16_t index) {
-  std::optional<std::string> url = RadarImageUrl(endpoints_, index, settings_.RadarSiteId);
-  if (!url) return;
+  if (std::optional<std::string> url = RadarImageUrl(endpoints_, index, settings_.RadarSiteId)) {
+    StartImageRead(*url);
+  }
+}
+
+void ucRadar::StartImageRead(const std::string& url) {
   lastTag_ = QString::fromStdString(MakeRadarTag(SharedRandom()));
-  reader_.Start(QString::fromStdString(*url), UrlRead::ResultKind::Picture, lastTag_,
+  reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, lastTag_,
                 UrlRead::kResynchronize);
 }
 
@@ -69,7 +73,7 @@ void ucRadar::Apply(int16_t index, bool now) {
   if (plan.clear) Clear();
   for (const std::string& line : plan.lines) Print(QString::fromStdString(line));
   if (!plan.lines.empty() || plan.clear) Show();
-  if (plan.url) RequestRadarImage(index);
+  if (plan.url) StartImageRead(*plan.url);
 }
 
 void ucRadar::Clear() {
@@ -80,17 +84,15 @@ void ucRadar::Clear() {
 }
 
 void ucRadar::Print(const QString& text) {
-  const QFont font = PrintFont();
-  const QFontMetrics metrics(font);
   if (!text.isEmpty()) {
     QPainter painter(&canvas_);
-    painter.setFont(font);
+    painter.setFont(printFont_);
     painter.setPen(kTextColour);
-    painter.drawText(printPos_.x(), printPos_.y() + metrics.ascent(), text);
+    painter.drawText(printPos_.x(), printPos_.y() + printMetrics_.ascent(), text);
   }
   printed_.append(text);
   // Each printed text ends its line: the next starts at the left edge one line lower.
-  printPos_ = QPoint(0, printPos_.y() + metrics.height());
+  printPos_ = QPoint(0, printPos_.y() + printMetrics_.height());
 }
 
 void ucRadar::Show() { picOut->setPixmap(QPixmap::fromImage(canvas_)); }

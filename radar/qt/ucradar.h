@@ -1,6 +1,8 @@
 #pragma once
 // The radar image: a 620 x 620 picture area that shows the latest image of one radar
 // product of the station's radar site, a wait text meanwhile, or why there is none.
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPoint>
@@ -8,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 struct Settings;
 struct Endpoints;
@@ -46,6 +49,7 @@ class ucRadar : public QWidget {
  private:
   void OnCompleted(const QString& tag, const UrlReadResult& result);
   void Apply(int16_t index, bool now);
+  void StartImageRead(const std::string& url);
   void Clear();
   void Print(const QString& text);
   void Show();
@@ -54,6 +58,8 @@ class ucRadar : public QWidget {
   const Endpoints& endpoints_;
   UrlRead& reader_;
   QImage canvas_;
+  const QFont printFont_;
+  const QFontMetrics printMetrics_;
   QStringList printed_;
   QPoint printPos_{0, 0};
   QString lastTag_;
