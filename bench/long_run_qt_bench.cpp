@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,8 @@
 
 namespace {
 
-int Cycles() {
-  const char* text = std::getenv("SKY_LONG_RUN_CYCLES");
-  const int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 10000;
-}
-
 void BM_LongRun(benchmark::State& state) {
-  const int cycles = Cycles();
+  const int cycles = longrun::Cycles(10000);
   const int warmup = std::max(1, cycles / 10);
   for (auto _ : state) {
     longrun::Program program;

@@ -26,9 +26,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <string>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/endpoints.h"
@@ -45,9 +47,18 @@
 #include "net/qt/url_read.h"
 #include "radar/qt/frmradar.h"
 #include "radar/qt/ucradar.h"
+#include "tests/app/qt/modal_answer.h"
 #include "tests/support/hostile_servers.h"
 
 namespace longrun {
+
+// The number of cycles: SKY_LONG_RUN_CYCLES when it holds a positive count, else
+// defaultCount.
+inline int Cycles(int defaultCount) {
+  const char* text = std::getenv("SKY_LONG_RUN_CYCLES");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : defaultCount;
+}
 
 struct Sample {
   int cycle = 0;
@@ -97,16 +108,12 @@ class Program {
     QObject::connect(dl_.get(), &ucDL::GotGFSData, [this] { ++guidance_; });
 
     // Whatever opens modally is noted and closed, so the run never waits for a user.
-    modalWatch_.setInterval(20);
-    QObject::connect(&modalWatch_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible()) return;
+    modalWatch_.emplace(20, [this](QWidget* modal) {
       const auto* box = qobject_cast<QMessageBox*>(modal);
       messages_.push_back("modal " + modal->windowTitle().toStdString() +
                           (box ? ": " + box->text().toStdString() : std::string()));
       modal->close();
     });
-    modalWatch_.start();
 
     NotifyArea::Instance().setAvailabilityCheck([] { return true; });
     window_ = std::make_unique<frmMain>(MainContext{settings_, endpoints_, *reader_, *dl_, *clock_,
@@ -266,7 +273,7 @@ class Program {
   QPushButton* radarRefresh_ = nullptr;
   int observations_ = 0, guidance_ = 0;
   std::vector<std::string> messages_;
-  QTimer modalWatch_;
+  std::optional<ModalWatcher> modalWatch_;
 };
 
 // Growth after the warm-up.  Resident size swings by a few MB from sample to sample

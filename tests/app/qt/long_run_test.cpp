@@ -4,7 +4,6 @@
 // soaks); bench_long_run_qt runs 10,000.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,8 @@ using hostile::kMemoryFiguresMeaningful;
 // compared, so fewer cycles do (leaks are the leak checker's job there).
 constexpr int kDefaultCycles = kMemoryFiguresMeaningful ? 800 : 200;
 
-int Cycles() {
-  const char* text = std::getenv("SKY_LONG_RUN_CYCLES");
-  const int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : kDefaultCycles;
-}
-
 TEST(LongRun, MemoryAndDescriptorsStopGrowingAfterAWarmUp) {
-  const int cycles = Cycles();
+  const int cycles = longrun::Cycles(kDefaultCycles);
   const int warmup = cycles / 2;  // caches and pools fill during the first few hundred
   longrun::Program program;
   ASSERT_EQ(program.Start(), "");

@@ -22,34 +22,30 @@ namespace {
 // that opens modally, remembering what it saw.
 class AnswerSmallWindows {
  public:
-  explicit AnswerSmallWindows(std::function<void()> onNotice = {}) : onNotice_(std::move(onNotice)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible()) return;
-      if (auto* notice = qobject_cast<frmSysTrayShow*>(modal)) {
-        ++notices;
-        parents.push_back(notice->parentWidget());
-        if (onNotice_) onNotice_();
-        notice->cmdOk->click();
-      } else if (auto* opening = qobject_cast<frmOpening*>(modal)) {
-        ++openings;
-        parents.push_back(opening->parentWidget());
-        opening->cmdOk->click();
-      } else if (auto* about = qobject_cast<frmAbout*>(modal)) {
-        ++abouts;
-        parents.push_back(about->parentWidget());
-        about->cmdOk->click();
-      }
-    });
-    timer_.start();
-  }
+  explicit AnswerSmallWindows(std::function<void()> onNotice = {}) : onNotice_(std::move(onNotice)) {}
   int notices = 0, openings = 0, abouts = 0;
   std::vector<QWidget*> parents;
 
  private:
+  void Answer(QWidget* modal) {
+    if (auto* notice = qobject_cast<frmSysTrayShow*>(modal)) {
+      ++notices;
+      parents.push_back(notice->parentWidget());
+      if (onNotice_) onNotice_();
+      notice->cmdOk->click();
+    } else if (auto* opening = qobject_cast<frmOpening*>(modal)) {
+      ++openings;
+      parents.push_back(opening->parentWidget());
+      opening->cmdOk->click();
+    } else if (auto* about = qobject_cast<frmAbout*>(modal)) {
+      ++abouts;
+      parents.push_back(about->parentWidget());
+      about->cmdOk->click();
+    }
+  }
+
   std::function<void()> onNotice_;
-  QTimer timer_;
+  ModalWatcher watcher_{5, [this](QWidget* modal) { Answer(modal); }};
 };
 
 void NoBeep() {}
