@@ -7,22 +7,16 @@
 namespace demo {
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+// The calendar day of a time (proleptic Gregorian).
+std::chrono::sys_days DayOf(const UtcTime& t) {
+  using namespace std::chrono;
+  return year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)};
 }
 
 // The same clock time so many hours later (or earlier), across days, months and years.
 UtcTime AddHours(const UtcTime& t, int hours) {
   using namespace std::chrono;
-  const sys_days day{year{t.year} / month{static_cast<unsigned>(t.month)} /
-                     std::chrono::day{static_cast<unsigned>(t.day)}};
-  const sys_time<std::chrono::hours> moved = day + std::chrono::hours{t.hour + hours};
+  const sys_time<std::chrono::hours> moved = DayOf(t) + std::chrono::hours{t.hour + hours};
   const sys_days movedDay = floor<days>(moved);
   const year_month_day ymd{movedDay};
   return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
@@ -147,7 +141,8 @@ std::string GuidancePage(const SampleStation& station, const UtcTime& now) {
 }
 
 std::string DaytimeReply(const UtcTime& now) {
-  const long mjd = DaysFromCivil(now.year, now.month, now.day) + 40587;
+  // The Modified Julian Date: days since 1858-11-17, which is 40587 days before 1970-01-01.
+  const long mjd = static_cast<long>(DayOf(now).time_since_epoch().count()) + 40587;
   return Format("\n%05ld %02d-%02d-%02d %02d:%02d:%02d 00 0 0   0.0 UTC(NIST) * \n", mjd,
                 now.year % 100, now.month, now.day, now.hour, now.minute, now.second);
 }

@@ -113,18 +113,19 @@ Endpoints DemoServer::endpoints() const {
 void DemoServer::OnHttpConnection() {
   while (QTcpSocket* socket = http_->nextPendingConnection()) {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-      QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-      if (request.size() > kMaxRequestBytes) {
-        socket->abort();
-        return;
-      }
-      socket->setProperty("request", request);
-      if (request.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
-        socket->setProperty("answered", true);
-        Answer(socket, request);
-      }
-    });
+    // What the client has sent so far, and whether it was answered, live in the slot.
+    connect(socket, &QTcpSocket::readyRead, this,
+            [this, socket, request = QByteArray(), answered = false]() mutable {
+              request += socket->readAll();
+              if (request.size() > kMaxRequestBytes) {
+                socket->abort();
+                return;
+              }
+              if (request.contains("\r\n\r\n") && !answered) {
+                answered = true;
+                Answer(socket, request);
+              }
+            });
   }
 }
 
@@ -135,8 +136,7 @@ void DemoServer::OnDaytimeConnection() {
     emit Served(QStringLiteral("daytime ") + ModeName(mode_));
     switch (mode_) {
       case Mode::Hang:
-        hanging_.append(socket);
-        connect(socket, &QObject::destroyed, this, [this, socket] { hanging_.removeAll(socket); });
+        Hold(socket);
         break;
       case Mode::Garbage:
         socket->write(Garbage());
@@ -161,8 +161,7 @@ void DemoServer::Answer(QTcpSocket* socket, const QByteArray& request) {
                        QString::fromLatin1(words.value(0)) + QLatin1Char(' ') +
                        QString::fromLatin1(words.value(1));
   if (mode_ == Mode::Hang) {
-    hanging_.append(socket);
-    connect(socket, &QObject::destroyed, this, [this, socket] { hanging_.removeAll(socket); });
+    Hold(socket);
     emit Served(line + QStringLiteral(" -"));
     return;
   }
@@ -191,6 +190,11 @@ void DemoServer::Answer(QTcpSocket* socket, const QByteArray& request) {
   socket->write(head + body);
   socket->disconnectFromHost();
   emit Served(line + QLatin1Char(' ') + QString::number(status));
+}
+
+void DemoServer::Hold(QTcpSocket* socket) {
+  hanging_.append(socket);
+  connect(socket, &QObject::destroyed, this, [this, socket] { hanging_.removeAll(socket); });
 }
 
 QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& contentType) const {

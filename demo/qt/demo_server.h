@@ -53,6 +53,8 @@ class DemoServer : public QObject {
   void OnHttpConnection();
   void OnDaytimeConnection();
   void Answer(QTcpSocket* socket, const QByteArray& request);
+  // Keeps the connection open without a reply until the mode changes.
+  void Hold(QTcpSocket* socket);
   QByteArray ReplyFor(const QString& path, int& status, QByteArray& contentType) const;
   bool Listen();
 
