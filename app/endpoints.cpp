@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/program_options.h"
 #include "decode/text_rules.h"
 
 namespace {
@@ -249,20 +250,19 @@ std::optional<std::string> ApplyEndpointFile(Endpoints& e, const std::string& pa
 std::optional<std::string> ApplyEndpointOptions(Endpoints& e, std::vector<std::string>& args) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string name, value;
-    if (a == "--endpoints" || a == "--endpoint") {
-      if (i + 1 >= args.size()) return a + " needs a value";
-      name = a;
-      value = args[++i];
-    } else if (a.starts_with("--endpoints=") || a.starts_with("--endpoint=")) {
-      const size_t eq = a.find('=');
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    } else {
-      rest.push_back(a);
+    bool missing = false;
+    std::string_view name = "--endpoints";
+    std::optional<std::string> option = OptionValue(args, i, name, missing);
+    if (!option && !missing) {
+      name = "--endpoint";
+      option = OptionValue(args, i, name, missing);
+    }
+    if (missing) return std::string(name) + " needs a value";
+    if (!option) {
+      rest.push_back(args[i]);
       continue;
     }
+    const std::string& value = *option;
     if (name == "--endpoints") {
       std::error_code ec;
       if (!std::filesystem::exists(value, ec)) return "--endpoints: no such file: " + value;

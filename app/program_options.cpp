@@ -7,6 +7,8 @@ namespace {
 
 constexpr std::string_view kReadTimeout = "--read-timeout";
 
+}  // namespace
+
 std::optional<int> WholeSeconds(std::string_view text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -16,28 +18,39 @@ std::optional<int> WholeSeconds(std::string_view text) {
   return value;
 }
 
-}  // namespace
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view name, bool& missingValue) {
+  const std::string& a = args[i];
+  if (a == name) {
+    if (i + 1 >= args.size()) {
+      missingValue = true;
+      return std::nullopt;
+    }
+    i += 1;
+    return args[i];
+  }
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+    return a.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& options) {
   std::vector<std::string> rest;
   rest.reserve(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    bool missing = false;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--demo") {
       options.demo = true;
-    } else if (arg == kReadTimeout || arg.starts_with(std::string(kReadTimeout) + "=")) {
-      std::string_view value;
-      if (arg == kReadTimeout) {
-        if (i + 1 >= args.size()) return "--read-timeout wants a number of seconds";
-        value = args[++i];
-      } else {
-        value = std::string_view(arg).substr(kReadTimeout.size() + 1);
-      }
-      const std::optional<int> seconds = WholeSeconds(value);
-      if (!seconds) return "--read-timeout wants whole seconds from 1 to 3600, not \"" + std::string(value) + "\"";
+    } else if (const std::optional<std::string> value = OptionValue(args, i, kReadTimeout, missing)) {
+      const std::optional<int> seconds = WholeSeconds(*value);
+      if (!seconds) return "--read-timeout wants whole seconds from 1 to 3600, not \"" + *value + "\"";
       options.readTimeoutSeconds = *seconds;
+    } else if (missing) {
+      return "--read-timeout wants a number of seconds";
     } else {
       rest.push_back(arg);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop program's own command-line options (the endpoint options are read
 // by ApplyEndpointOptions in app/endpoints.h).
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ProgramOptions {
@@ -15,3 +17,13 @@ struct ProgramOptions {
 // leaves every other argument in place, in order.  Returns an error message for a
 // missing or malformed timeout (whole seconds from 1 to 3600).
 std::optional<std::string> TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& options);
+
+// Whole seconds from 1 to 3600 (digits only, no sign or blank); nullopt for anything else.
+std::optional<int> WholeSeconds(std::string_view text);
+
+// The text of an option written as "--name value" or "--name=value" at args[i];
+// advances i past the value.  nullopt (and i unchanged) when args[i] is not that
+// option, or when it is "--name" with nothing behind it: missingValue is then set.
+// "--name=" yields an empty value; "--names" is not "--name".
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view name, bool& missingValue);

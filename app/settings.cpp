@@ -212,6 +212,12 @@ std::string SettingsFileText(const Settings& s) {
   return out;
 }
 
+Settings DefaultSettings() {
+  Settings s;
+  ApplyDefaults(s, 0);
+  return s;
+}
+
 bool SettingsFileExists(const std::string& path) {
   std::error_code ec;
   const fs::path p(path);

@@ -24,6 +24,10 @@ inline constexpr const char* kSettingsFileName = "skyticker2.ini";
 // What stands in for a guidance station or radar site when none is near.
 inline constexpr std::string_view kNoSite = "++++";
 
+// The settings a first start uses (Bismarck, English units, ...); the reserved values
+// are empty.
+Settings DefaultSettings();
+
 // True when path names an ordinary (non-hidden) file.
 bool SettingsFileExists(const std::string& path = kSettingsFileName);
 

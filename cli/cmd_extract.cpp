@@ -1,14 +1,14 @@
 // skyticker-cli extract obs|gfs STATION FILE|-: what the downloader would hand on for
 // a read made for STATION whose reply held exactly the bytes of FILE.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "cli/command.h"
+#include "cli/inputs.h"
 #include "decode/text_rules.h"
 #include "net/extract.h"
 
@@ -30,23 +30,17 @@ int RunExtract(const std::vector<std::string>& args) {
     return cli::UsageError(kName, "extract: the kind is obs or gfs, not '" + kind + "'");
   }
 
-  std::string reply;
-  if (args[2] == "-") {
-    reply.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(args[2], std::ios::binary);
-    if (!in) {
-      std::cerr << "skyticker-cli: extract: cannot read " << args[2] << '\n';
-      return 2;
-    }
-    reply.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::optional<std::string> reply = cli::ReadFileOrStdin(args[2]);
+  if (!reply) {
+    std::cerr << "skyticker-cli: extract: cannot read " << args[2] << '\n';
+    return 2;
   }
 
   // The request upper-cases the identifier; "++++" asks for no guidance at all.
   const std::string station = UpperAscii(args[1]);
   if (kind == "gfs" && station == kNoSite) return 1;
 
-  const std::optional<Delivery> delivery = ExtractDelivery(MakeReadTag(kind + "-", station), reply);
+  const std::optional<Delivery> delivery = ExtractDelivery(MakeReadTag(kind + "-", station), *reply);
   if (!delivery) return 1;
   std::string out = delivery->text;
   out += '\n';

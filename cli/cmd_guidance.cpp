@@ -1,13 +1,13 @@
 // skyticker-cli guidance FILE|-: the next forecast high and low from a guidance
 // bulletin as the downloader delivers it (upper case, lines joined by the separator).
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/inputs.h"
 #include "cli/json.h"
 #include "forecast/mos.h"
 
@@ -22,21 +22,15 @@ constexpr const char* kHelp =
 int RunGuidance(const std::vector<std::string>& args) {
   if (args.size() != 1) return cli::UsageError("guidance", "guidance: expected one FILE or -");
 
-  std::string text;
-  if (args[0] == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-      std::cerr << "skyticker-cli: guidance: cannot read " << args[0] << '\n';
-      return 1;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::optional<std::string> text = cli::ReadFileOrStdin(args[0]);
+  if (!text) {
+    std::cerr << "skyticker-cli: guidance: cannot read " << args[0] << '\n';
+    return 1;
   }
 
   MosGuidance mos;
   // As the main window does: an empty delivery leaves the reader as it was.
-  if (!text.empty()) MOS_Load(mos, text);
+  if (!text->empty()) MOS_Load(mos, *text);
 
   std::string out = "{";
   cli::json::AppendKey(out, "available", true);

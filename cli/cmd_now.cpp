@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/endpoints.h"
+#include "app/program_options.h"
 #include "app/settings.h"
 #include "cli/command.h"
 #include "cli/net_common.h"
@@ -64,15 +66,9 @@ void Line(std::string& out, const std::string& label, const std::string& value) 
 int RunNow(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   Endpoints endpoints;
-  if (auto err = cli::LoadCommandEndpoints(endpoints, args)) return cli::UsageError(kName, "now: " + *err);
+  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "now: " + *err);
 
-  Settings settings;
-  settings.StationId = "KBIS";
-  settings.MosStationId = "KBIS";
-  settings.StationName = "Bismarck";
-  settings.UnitSystem = "English";
-  settings.Latitude = 46.8;
-  settings.Longitude = -100.8;
+  Settings settings = DefaultSettings();
   if (SettingsFileExists()) {
     if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: now: " << *message << '\n';
   }
@@ -81,17 +77,17 @@ int RunNow(const std::vector<std::string>& argsIn) {
   std::optional<std::string> station, mos;
   for (size_t i = 0; i < args.size(); ++i) {
     bool missing = false;
-    if (auto v = cli::OptionValue(args, i, "--station", missing)) {
+    if (auto v = OptionValue(args, i, "--station", missing)) {
       station = *v;
-    } else if (auto m = cli::OptionValue(args, i, "--mos", missing)) {
+    } else if (auto m = OptionValue(args, i, "--mos", missing)) {
       mos = *m;
-    } else if (auto u = cli::OptionValue(args, i, "--units", missing)) {
+    } else if (auto u = OptionValue(args, i, "--units", missing)) {
       if (*u != "English" && *u != "Metric") {
         return cli::UsageError(kName, "now: --units is English or Metric");
       }
       settings.UnitSystem = *u;
-    } else if (auto t = cli::OptionValue(args, i, "--timeout", missing)) {
-      const auto seconds = cli::ParseTimeoutSeconds(*t);
+    } else if (auto t = OptionValue(args, i, "--timeout", missing)) {
+      const auto seconds = WholeSeconds(*t);
       if (!seconds) return cli::UsageError(kName, "now: --timeout wants whole seconds from 1 to 3600");
       timeout = *seconds;
     } else if (missing) {
@@ -110,9 +106,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
 
   cli::EnsureCoreApplication();
   UrlRead reader;
-  UrlRead::Limits limits = reader.limits();
-  limits.transferTimeoutMs = timeout * 1000;
-  reader.SetLimits(limits);
+  cli::SetTransferTimeout(reader, timeout);
   ucDL dl(reader, endpoints);
 
   Arrival obs, gfs;
@@ -134,7 +128,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
   const bool wantGuidance = settings.MosStationId != kNoSite;
   const std::string obsUrl = ObservationUrl(endpoints, settings.StationId);
   const std::string gfsUrl = GuidanceUrl(endpoints, settings.MosStationId);
-  cli::RunEventLoopUntil([&] { return obs.completed && (gfs.completed || !wantGuidance); },
+  cli::RunEventLoopUntil(reader, [&] { return obs.completed && (gfs.completed || !wantGuidance); },
                          timeout * 1000 + 1000);
 
   MosGuidance guidance;

@@ -1,6 +1,5 @@
 // skyticker-cli stations near X Y | stations select ID: the station chooser's map
 // search and selection over the station files in the current directory.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/inputs.h"
 #include "cli/json.h"
 #include "stations/stations.h"
 
@@ -18,16 +18,9 @@ namespace {
 
 constexpr const char* kUsage = "stations near X Y | stations select ID";
 
-bool ParseCoordinate(const std::string& text, double& out) {
-  const char* first = text.data();
-  if (!text.empty() && text[0] == '+') ++first;
-  const auto res = std::from_chars(first, text.data() + text.size(), out);
-  return res.ec == std::errc() && res.ptr == text.data() + text.size() && std::isfinite(out);
-}
-
 int Near(const std::string& xText, const std::string& yText) {
   double x = 0, y = 0;
-  if (!ParseCoordinate(xText, x) || !ParseCoordinate(yText, y))
+  if (!cli::ParseDegrees(xText, x) || !cli::ParseDegrees(yText, y))
     return cli::UsageError("stations", "stations near: X and Y must be numbers");
   const MapSearchResult r = MapSearch(x, y, ".");
   if (r.error) {

@@ -1,13 +1,13 @@
 // skyticker-cli sun MONTH DAY HOUR MINUTE LAT LON: whether the sun counts as up at
 // that UTC date and time at a station (degrees, north and east positive).
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/inputs.h"
 #include "forecast/sun.h"
 
 namespace {
@@ -17,14 +17,6 @@ constexpr const char* kUsage = "sun MONTH DAY HOUR MINUTE LAT LON";
 bool ParseInt16(const std::string& text, int16_t& out) {
   const auto res = std::from_chars(text.data(), text.data() + text.size(), out);
   return res.ec == std::errc() && res.ptr == text.data() + text.size();
-}
-
-// Always a period as the decimal point, whatever the locale.
-bool ParseDegrees(const std::string& text, double& out) {
-  const char* first = text.data();
-  if (!text.empty() && text[0] == '+') ++first;
-  const auto res = std::from_chars(first, text.data() + text.size(), out);
-  return res.ec == std::errc() && res.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
 int RunSun(const std::vector<std::string>& args) {
@@ -37,9 +29,9 @@ int RunSun(const std::vector<std::string>& args) {
                                         args[static_cast<std::size_t>(i)] + "'");
   }
   double lat = 0, lon = 0;
-  if (!ParseDegrees(args[4], lat))
+  if (!cli::ParseDegrees(args[4], lat))
     return cli::UsageError("sun", "sun: LAT is not a number: '" + args[4] + "'");
-  if (!ParseDegrees(args[5], lon))
+  if (!cli::ParseDegrees(args[5], lon))
     return cli::UsageError("sun", "sun: LON is not a number: '" + args[5] + "'");
   std::puts(SunIsUp(fields[0], fields[1], fields[2], fields[3], lat, lon) ? "true" : "false");
   return 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/endpoints.h"
+#include "app/program_options.h"
 #include "cli/command.h"
 #include "cli/net_common.h"
 #include "net/qt/ucgetnisttime.h"
@@ -32,12 +34,12 @@ std::string Server(const HostPort& hp) {
 int RunTime(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   Endpoints endpoints;
-  if (auto err = cli::LoadCommandEndpoints(endpoints, args)) return cli::UsageError(kName, "time: " + *err);
+  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "time: " + *err);
   int timeout = 15;
   for (size_t i = 0; i < args.size(); ++i) {
     bool missing = false;
-    if (auto v = cli::OptionValue(args, i, "--timeout", missing)) {
-      const auto seconds = cli::ParseTimeoutSeconds(*v);
+    if (auto v = OptionValue(args, i, "--timeout", missing)) {
+      const auto seconds = WholeSeconds(*v);
       if (!seconds) return cli::UsageError(kName, "time: --timeout wants whole seconds from 1 to 3600");
       timeout = *seconds;
     } else if (missing) {
@@ -53,9 +55,7 @@ int RunTime(const std::vector<std::string>& argsIn) {
 
   cli::EnsureCoreApplication();
   UrlRead reader;
-  UrlRead::Limits limits = reader.limits();
-  limits.transferTimeoutMs = timeout * 1000;
-  reader.SetLimits(limits);
+  cli::SetTransferTimeout(reader, timeout);
 
   bool completed = false, readOk = false, bad = false;
   std::string error;
@@ -70,7 +70,7 @@ int RunTime(const std::vector<std::string>& argsIn) {
     error = r.error.toStdString();
   });
   const std::string server = Server(clock.LastServer());
-  cli::RunEventLoopUntil([&] { return completed; }, timeout * 1000 + 1000);
+  cli::RunEventLoopUntil(reader, [&] { return completed; }, timeout * 1000 + 1000);
 
   if (!completed) {
     std::cerr << "skyticker-cli: time: no reply from time server " << server << " within "
