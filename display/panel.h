@@ -37,7 +37,7 @@ struct LineF {
 };
 
 struct WindDrawing {
-  // true: erase, write "Wind Data Unavailable" at (0, 0), nothing else.
+  // true: erase, write text ("Wind Data Unavailable") at (0, 0), nothing else.
   bool unavailable = false;
   bool arrow = false;          // draw the four lines below
   std::array<LineF, 4> lines{};  // C-D, C-A, A-B, B-C

@@ -623,8 +623,7 @@ QJsonObject frmMain::StateSnapshot() const {
     const WindDrawing& w = lastPanel_->wind;
     wind.insert("unavailable", w.unavailable);
     wind.insert("arrow", w.arrow);
-    wind.insert("text", w.unavailable && w.text.empty() ? QStringLiteral("Wind Data Unavailable")
-                                                        : Q(w.text));
+    wind.insert("text", Q(w.text));
     wind.insert("gustText", w.gustText ? QJsonValue(Q(*w.gustText)) : QJsonValue());
   }
   QJsonObject pictures{

@@ -38,9 +38,7 @@ void PaintWind(QPixmap& area, const WindDrawing& wind, const QFont& font) {
   const QFontMetricsF metrics(font, &area);
 
   if (wind.unavailable) {
-    const QString text = wind.text.empty() ? QStringLiteral("Wind Data Unavailable")
-                                           : QString::fromStdString(wind.text);
-    DrawTextAt(painter, metrics, text, QPointF(0, 0));
+    DrawTextAt(painter, metrics, QString::fromStdString(wind.text), QPointF(0, 0));
     return;
   }
   if (wind.arrow) {
