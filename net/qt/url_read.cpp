@@ -38,6 +38,7 @@ struct UrlRead::Impl {
   };
 
   explicit Impl(UrlRead* owner) : q(owner) {
+    // Every request goes through this manager, so its policy is the one that applies.
     nam.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
   }
 
@@ -60,8 +61,6 @@ struct UrlRead::Impl {
 void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options) {
   QNetworkRequest request(url);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("SkyTicker/1.21"));
   if (options & kResynchronize) {
     // Never a stale copy: no local cache, and caches on the way must ask the server.
@@ -224,15 +223,11 @@ void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int
 
   op->starting = false;
   if (op->failLater) {
-    // Stop the transfer now; the failure itself arrives from the event loop.
-    if (op->reply) {
-      for (size_t i = 1; i < op->connections.size(); ++i) QObject::disconnect(op->connections[i]);
-      op->reply->abort();
-    }
-    if (op->socket) {
-      for (size_t i = 1; i < op->connections.size(); ++i) QObject::disconnect(op->connections[i]);
-      op->socket->abort();
-    }
+    // Stop the transfer now; the failure itself arrives from the event loop, through
+    // the timer's connection (the first one), which stays.
+    for (size_t i = 1; i < op->connections.size(); ++i) QObject::disconnect(op->connections[i]);
+    if (op->reply) op->reply->abort();
+    if (op->socket) op->socket->abort();
     op->timer->start(0);
   } else {
     op->timer->start(timeoutMs);
