@@ -9,6 +9,9 @@
 
 #include "decode/observation.h"
 
+// The sky picture's tooltip until an update replaces it.
+inline constexpr const char* kSkyDesignTip = "Current sky condition, amount of cloudiness";
+
 struct PanelInputs {
   ObservationRecord obs;
   std::string mosHigh = "Missing";  // MOS_High()
@@ -21,7 +24,7 @@ struct PanelInputs {
   std::string nistTime;
   std::string localTime = "12:00:00";  // computer's local time of day, hh:mm:ss
   // What the previous update left in the sky tooltip (read when the sky step keeps it).
-  std::string previousSkyTip = "Current sky condition, amount of cloudiness";
+  std::string previousSkyTip = kSkyDesignTip;
 };
 
 struct UnitCaptions {

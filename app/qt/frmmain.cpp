@@ -39,7 +39,6 @@ namespace {
 constexpr int kClientWidth = 441;
 constexpr int kClientHeight = 209;
 const char* const kGetting = "Getting...";
-const char* const kSkyDesignTip = "Current sky condition, amount of cloudiness";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -448,7 +447,7 @@ void frmMain::PaintPanel(const PanelModel& panel) {
   switch (panel.skyStep) {
     case SkyStep::Missing:
       picSkyOut->SetDrawing(MissingMark(picSkyOut->areaSize(), picSkyOut->font()));
-      picSkyOut->setToolTip(QStringLiteral("Missing"));
+      picSkyOut->setToolTip(Q(panel.skyTip));
       break;
     case SkyStep::Keep:
       break;
