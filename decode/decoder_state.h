@@ -19,8 +19,12 @@ struct DecoderState {
 // is left alone.
 void MakeNewWx(DecoderState& st);
 
-// Group decoders, called by MTR_Decode in this order.  Each reads the normalised
-// report and writes only its own fields (and, for some, ScanStart).
+// The working state MTR_Decode starts from: every numeric field missing, RawOb the
+// normalised report (blanks trimmed, a closing "=" made a blank), ScanStart at 13.
+DecoderState StartDecode(std::string_view report);
+
+// Group decoders, called by MTR_Decode in the order of kGroupDecoders.  Each reads
+// the normalised report and writes only its own fields (and, for some, ScanStart).
 void MTR_DTG(std::string_view ob, DecoderState& st);
 void MTR_Wind(std::string_view ob, DecoderState& st);
 void MTR_Vis(std::string_view ob, DecoderState& st);
@@ -32,6 +36,13 @@ void MTR_StnPres(std::string_view ob, DecoderState& st);
 void MTR_Slp(std::string_view ob, DecoderState& st);
 void MTR_PkWnd(std::string_view ob, DecoderState& st);
 void MTR_AcTemp(std::string_view ob, DecoderState& st);
+
+using GroupDecoder = void (*)(std::string_view ob, DecoderState& st);
+
+inline constexpr GroupDecoder kGroupDecoders[] = {
+    MTR_DTG,  MTR_Wind,    MTR_Vis, MTR_Wx,    MTR_SkyCon, MTR_Cig,
+    MTR_Temp, MTR_StnPres, MTR_Slp, MTR_PkWnd, MTR_AcTemp,
+};
 
 namespace decode_detail {
 

@@ -30,27 +30,20 @@ void MTR_DTG(std::string_view ob, DecoderState& st) {
   }
 }
 
-ObservationRecord MTR_Decode(std::string_view report) {
-  DecoderState st;
+DecoderState StartDecode(std::string_view report) {
+  DecoderState st;  // ScanStart starts at 13, behind the station and the time
   MakeNewWx(st);
   // Only the plain blank is trimmed: tabs and line ends stay part of the report.
   st.Wx.RawOb = TrimBlanks(report);
   // A closing "=" becomes a blank, so the patterns that end in a blank match the
   // last group too.
   if (!st.Wx.RawOb.empty() && st.Wx.RawOb.back() == '=') st.Wx.RawOb.back() = ' ';
-  st.ScanStart = 13;
+  return st;
+}
 
+ObservationRecord MTR_Decode(std::string_view report) {
+  DecoderState st = StartDecode(report);
   const std::string_view ob = st.Wx.RawOb;
-  MTR_DTG(ob, st);
-  MTR_Wind(ob, st);
-  MTR_Vis(ob, st);
-  MTR_Wx(ob, st);
-  MTR_SkyCon(ob, st);
-  MTR_Cig(ob, st);
-  MTR_Temp(ob, st);
-  MTR_StnPres(ob, st);
-  MTR_Slp(ob, st);
-  MTR_PkWnd(ob, st);
-  MTR_AcTemp(ob, st);
+  for (GroupDecoder decode : kGroupDecoders) decode(ob, st);
   return std::move(st.Wx);
 }

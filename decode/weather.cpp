@@ -61,7 +61,7 @@ void MTR_Wx(std::string_view ob, DecoderState& st) {
     const char a = CharAt(ob, p);
     const char b = CharAt(ob, p + 1);
     if (a == ' ' && IsTerminator(ob, p)) {
-      if ((m & (wx::kMarker | wx::kFunnelCloud)) == (wx::kMarker | wx::kFunnelCloud)) {
+      if (wx::Has(static_cast<int32_t>(m), wx::kFunnelCloud)) {
         // A funnel cloud with a plus sign is a tornado or waterspout.
         for (std::ptrdiff_t q = st.ScanStart; q <= p; ++q) {
           if (At(ob, q, "+FC")) {

@@ -9,21 +9,11 @@
 
 namespace decode_test {
 
-using GroupDecoder = void (*)(std::string_view, DecoderState&);
-
-inline constexpr GroupDecoder kDecodeOrder[] = {
-    MTR_DTG, MTR_Wind, MTR_Vis, MTR_Wx, MTR_SkyCon, MTR_Cig,
-    MTR_Temp, MTR_StnPres, MTR_Slp, MTR_PkWnd, MTR_AcTemp,
-};
-
-// Normalises the report as MTR_Decode does, then runs the decoders up to and
-// including `last`.  The returned state's record holds the normalised text.
+// Starts as MTR_Decode does, then runs the decoders up to and including `last`.
+// The returned state's record holds the normalised text.
 inline DecoderState RunThrough(std::string_view report, GroupDecoder last) {
-  DecoderState st;
-  MakeNewWx(st);
-  st.Wx.RawOb = MTR_Decode(report).RawOb;
-  st.ScanStart = 13;
-  for (GroupDecoder d : kDecodeOrder) {
+  DecoderState st = StartDecode(report);
+  for (GroupDecoder d : kGroupDecoders) {
     d(st.Wx.RawOb, st);
     if (d == last) break;
   }
