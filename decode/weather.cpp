@@ -81,6 +81,7 @@ void MTR_Wx(std::string_view ob, DecoderState& st) {
     } else {
       m |= PairBits(a, b);
     }
-    st.Wx.WxFlags = static_cast<int32_t>(m);
   }
+  // Stored once the scan has run; a scan starting beyond the end leaves the flags alone.
+  if (st.ScanStart <= len) st.Wx.WxFlags = static_cast<int32_t>(m);
 }
