@@ -105,7 +105,7 @@ def tray_icon_shows_temperature(picture):
 def walk(session, program_path, work, runtime, out):
     state_file = os.path.join(work, "state.json")
     argv = [program_path, "--demo"]
-    check(not os.path.exists(os.path.join(work, "skyticker2.ini")), "the folder already has settings")
+    check(not os.path.exists(os.path.join(work, xsession.SETTINGS_FILE)), "the folder already has settings")
     program = xsession.Program(session, argv, work, state_file, runtime, "program.log")
 
     # Splash: on screen by itself for 3.8 s.
@@ -185,7 +185,7 @@ def walk(session, program_path, work, runtime, out):
 
     # The close box hides the window in the tray; the notice comes once.
     session.x.close_request(main.id)
-    wait_for("the main window to hide", lambda: not session.x.find(MAIN))
+    session.wait_gone(MAIN)
     icons = wait_for("the tray icon", session.tray_icons)
     expect_equal(len(icons), 1, "tray icons after the close")
     notice = session.wait_window(NOTICE)
@@ -215,7 +215,7 @@ def walk(session, program_path, work, runtime, out):
 
     # "To System Tray" hides it again, this time without the notice.
     session.keys(main, "ctrl+s")
-    wait_for("the main window to hide", lambda: not session.x.find(MAIN))
+    session.wait_gone(MAIN)
     icon = wait_for("the tray icon", session.tray_icons)[0]
     time.sleep(0.5)
     check(not session.x.find(NOTICE), "the tray notice came a second time")
@@ -240,7 +240,7 @@ def walk(session, program_path, work, runtime, out):
 
     # A second start while this one runs: splash, "Previous Instance", then it ends
     # without touching the settings file.
-    settings_path = os.path.join(work, "skyticker2.ini")
+    settings_path = os.path.join(work, xsession.SETTINGS_FILE)
     before = (program.settings_text(), os.stat(settings_path).st_mtime_ns)
     second = xsession.Program(session, argv, work, os.path.join(work, "second-state.json"),
                               runtime, "second.log")

@@ -104,7 +104,7 @@ def force_time_update(session):
 
 def walk(session, program_path, server_path, work, runtime):
     server = DemoServer(session, server_path, os.path.join(work, "demo"))
-    with open(os.path.join(work, "skyticker2.ini"), "w", newline="\r\n") as f:
+    with open(os.path.join(work, xsession.SETTINGS_FILE), "w", newline="\r\n") as f:
         f.write(SETTINGS)
     argv = [program_path, "--endpoint", "classic=http://127.0.0.1:%d" % server.http,
             "--endpoint", "time=127.0.0.1:%d" % server.daytime, "--read-timeout", str(READ_TIMEOUT)]

@@ -395,6 +395,9 @@ class Session:
 
 # ---------------------------------------------------------------- the program
 
+# The settings file the program keeps in its folder.
+SETTINGS_FILE = "skyticker2.ini"
+
 # What a user's folder holds beside the program: station files, pictures, artwork.
 DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "worldmap.png", "splash.png",
               "opening.png", "traynotice.png", "about.png", "help-skytickerlt.html"]
@@ -424,6 +427,11 @@ class Program:
         with open(self.log, errors="replace") as f:
             return f.read()
 
+    def _check_alive(self, what):
+        if not self.alive():
+            raise Failure("the program ended (exit code %s) while waiting for %s:\n%s"
+                          % (self.process.returncode, what, self.output()))
+
     def state(self):
         """The last state dump, or None before the first (written by atomic rename)."""
         try:
@@ -434,9 +442,7 @@ class Program:
 
     def wait_state(self, what, predicate, timeout=10):
         def check():
-            if not self.alive():
-                raise Failure("the program ended (exit code %s) while waiting for %s:\n%s"
-                              % (self.process.returncode, what, self.output()))
+            self._check_alive(what)
             s = self.state()
             return s if s is not None and predicate(s) else None
         return wait_for(what, check, timeout=timeout)
@@ -452,9 +458,7 @@ class Program:
         old = identity()
 
         def fresh():
-            if not self.alive():
-                raise Failure("the program ended (exit code %s) while waiting for %s:\n%s"
-                              % (self.process.returncode, what, self.output()))
+            self._check_alive(what)
             return self.state() if identity() != old else None  # read after the change
         return wait_for(what, fresh, timeout=timeout)
 
@@ -465,7 +469,7 @@ class Program:
             raise Failure("the program did not end within %.0f s" % timeout)
 
     def settings_text(self):
-        path = os.path.join(self.cwd, "skyticker2.ini")
+        path = os.path.join(self.cwd, SETTINGS_FILE)
         with open(path, encoding="latin-1") as f:
             return f.read()
 
