@@ -1,6 +1,6 @@
 #pragma once
-// A misbehaving server on 127.0.0.1 for robustness tests, and the process's own
-// memory and descriptor figures.
+// A misbehaving server on 127.0.0.1 for robustness tests, the process's own memory
+// and descriptor figures, and pictures whose headers lie about their size.
 //
 // Every connection runs a Script: optionally wait for an HTTP request head, send a
 // fixed head and body, then filler bytes (a fixed count, or without end, or one byte
@@ -15,6 +15,8 @@
 //   EXPECT_LT(server.BytesSent(), 100 << 20);  // the reader hung up early
 //
 // No Q_OBJECT here (the header is not run through moc): everything connects lambdas.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -25,9 +27,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -78,6 +82,63 @@ inline bool ResetPeakRss() {
 inline int OpenFds() {
   return static_cast<int>(
       QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+inline constexpr qint64 kMiB = 1024 * 1024;
+
+// A reader that kept a 100 MB reply, or a decoder that made the canvas a picture's
+// header claims, would pass this by far; ordinary churn of the network stack and
+// decoding a real radar picture stay well below it.
+inline constexpr long kPeakGrowthKb = 48 * 1024;
+
+// Memory figures around one hostile read: Start() before it, Stop() once it is over,
+// then Check() prints them and expects neither the peak nor what stays to have grown
+// by kPeakGrowthKb (where the figures mean something).
+struct Figures {
+  long rssBefore = 0, peak = 0, rssAfter = 0;
+  void Start() {
+    ResetPeakRss();
+    rssBefore = RssKb();
+  }
+  void Stop() {
+    peak = PeakRssKb();
+    rssAfter = RssKb();
+  }
+  // nameWidth: the printed column of case names, as wide as the longest name.
+  void Check(const std::string& name, int nameWidth = 34) const {
+    std::printf("  %-*s rss %6ld kB -> peak %6ld kB -> %6ld kB\n", nameWidth, name.c_str(), rssBefore,
+                peak, rssAfter);
+    if (!kMemoryFiguresMeaningful) return;
+    EXPECT_LT(peak - rssBefore, kPeakGrowthKb) << name;
+    EXPECT_LT(rssAfter - rssBefore, kPeakGrowthKb) << name;
+  }
+};
+
+// ---------------------------------------------------------------- pictures
+
+// A GIF with a logical screen of screenW x screenH and one frame of frameW x frameH,
+// whose image data is a single pixel: a header can claim any size for forty bytes.
+inline QByteArray Gif(int screenW, int screenH, int frameW, int frameH) {
+  QByteArray g("GIF89a");
+  auto le16 = [&](int v) {
+    g += char(v & 0xff);
+    g += char((v >> 8) & 0xff);
+  };
+  le16(screenW);
+  le16(screenH);
+  g += char(0x80);  // a global colour table of two entries
+  g += char(0);
+  g += char(0);
+  g += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+  g += ',';
+  le16(0);
+  le16(0);
+  le16(frameW);
+  le16(frameH);
+  g += char(0);
+  g += QByteArray("\x02\x02\x44\x01\x00", 5);  // minimal LZW data
+  g += ';';
+  return g;
 }
 
 // ---------------------------------------------------------------- scripts

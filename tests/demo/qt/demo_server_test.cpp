@@ -2,7 +2,6 @@
 // classic paths, and the fail / hang / garbage / refuse modes that tests rely on.
 #include "demo/qt/demo_server.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -12,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "tests/support/net_test_servers.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ TEST_F(DemoServerTest, HangKeepsConnectionsOpenUntilTheModeChanges) {
   waiting.connectToHost(QHostAddress::LocalHost, server.httpPort());
   QSignalSpy closed(&waiting, &QTcpSocket::disconnected);
   QObject::connect(&waiting, &QTcpSocket::connected, [&] { waiting.write(Get("/")); });
-  QElapsedTimer t;
-  t.start();
-  while (served.size() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  testnet::WaitUntil([&] { return served.size() >= 2; });
   ASSERT_EQ(served.size(), 2);
   ASSERT_TRUE(server.SetMode(DemoServer::Mode::Normal));
   EXPECT_TRUE(closed.wait(5000));

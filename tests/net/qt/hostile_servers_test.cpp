@@ -25,16 +25,11 @@
 
 namespace {
 
-using hostile::kMemoryFiguresMeaningful;
+using hostile::Figures;
+using hostile::kMiB;
 using hostile::Script;
 using testnet::Spin;
 using testnet::WaitUntil;
-
-constexpr qint64 kMiB = 1024 * 1024;
-
-// A reader that kept a 100 MB reply would pass this by far; ordinary churn of the
-// network stack stays well below it.
-constexpr long kPeakGrowthKb = 48 * 1024;
 
 const QByteArray kReportLine = "KBIS 211256Z 00000KT 10SM CLR 14/11 A3004\n";
 const QByteArray kStationFile = "2005/08/21 12:56\n" + kReportLine;
@@ -56,26 +51,6 @@ struct Kind {
   std::string station;
   QByteArray good;
   std::string delivered;  // what the good reply delivers
-};
-
-// Memory and descriptor figures around one hostile read.
-struct Figures {
-  long rssBefore = 0, peak = 0, rssAfter = 0;
-  void Start() {
-    hostile::ResetPeakRss();
-    rssBefore = hostile::RssKb();
-  }
-  void Stop() {
-    peak = hostile::PeakRssKb();
-    rssAfter = hostile::RssKb();
-  }
-  void Check(const std::string& name) const {
-    std::printf("  %-34s rss %6ld kB -> peak %6ld kB -> %6ld kB\n", name.c_str(), rssBefore, peak,
-                rssAfter);
-    if (!kMemoryFiguresMeaningful) return;
-    EXPECT_LT(peak - rssBefore, kPeakGrowthKb) << name;
-    EXPECT_LT(rssAfter - rssBefore, kPeakGrowthKb) << name;
-  }
 };
 
 class HostileHttpTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/hostile_servers.h"
 #include "tests/support/net_test_servers.h"
 
 namespace {
@@ -233,30 +234,6 @@ QByteArray Encoded(const QImage& image, const char* format) {
   return bytes;
 }
 
-// A GIF whose screen and image descriptors claim width x height, with one pixel of data.
-QByteArray GifClaiming(int width, int height) {
-  QByteArray g("GIF89a");
-  auto le16 = [&](int v) {
-    g += char(v & 0xff);
-    g += char((v >> 8) & 0xff);
-  };
-  le16(width);
-  le16(height);
-  g += char(0x80);  // global colour table of 2 entries
-  g += char(0);
-  g += char(0);
-  g += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
-  g += ',';
-  le16(0);
-  le16(0);
-  le16(width);
-  le16(height);
-  g += char(0);
-  g += QByteArray("\x02\x02\x44\x01\x00", 5);  // minimal LZW data
-  g += ';';
-  return g;
-}
-
 TEST_F(UrlReadTest, PictureReadDecodesTheImage) {
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::blue);
@@ -268,7 +245,7 @@ TEST_F(UrlReadTest, PictureReadDecodesTheImage) {
 }
 
 TEST_F(UrlReadTest, PictureAtTheSideLimitIsDecoded) {
-  http.Serve("/wide.gif", HttpResponse::Ok(GifClaiming(8000, 2), "image/gif"));
+  http.Serve("/wide.gif", HttpResponse::Ok(hostile::Gif(8000, 2, 8000, 2), "image/gif"));
   const Completion c = ReadOnce(http.BaseUrl() + "/wide.gif", UrlRead::ResultKind::Picture);
   ASSERT_TRUE(c.result.ok);
   EXPECT_EQ(c.result.picture.size(), QSize(8000, 2));
@@ -276,8 +253,8 @@ TEST_F(UrlReadTest, PictureAtTheSideLimitIsDecoded) {
 
 TEST_F(UrlReadTest, PictureReadFailsOnWhatIsNotASanePicture) {
   http.Serve("/text", HttpResponse::Ok("not a picture"));
-  http.Serve("/huge.gif", HttpResponse::Ok(GifClaiming(60000, 60000), "image/gif"));
-  http.Serve("/wide.gif", HttpResponse::Ok(GifClaiming(8001, 2), "image/gif"));
+  http.Serve("/huge.gif", HttpResponse::Ok(hostile::Gif(60000, 60000, 60000, 60000), "image/gif"));
+  http.Serve("/wide.gif", HttpResponse::Ok(hostile::Gif(8001, 2, 8001, 2), "image/gif"));
   http.Serve("/missing.gif", HttpResponse::Status(404));
   for (const char* path : {"/text", "/huge.gif", "/wide.gif", "/missing.gif"}) {
     const Completion c = ReadOnce(http.BaseUrl() + path, UrlRead::ResultKind::Picture);

@@ -15,8 +15,11 @@
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"
 #include "tests/radar/qt/picture_server.h"
+#include "tests/support/net_test_servers.h"
 
 namespace {
+
+using testnet::WaitUntil;
 
 const char* const kDirs[] = {"DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
 
@@ -35,8 +38,6 @@ class FixedClock : public ucGetNistTime {
   std::string text = "1256";
   int calls = 0;
 };
-
-bool Waited(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
 class RadarWindowTest : public ::testing::Test {
  protected:
@@ -59,7 +60,7 @@ class RadarWindowTest : public ::testing::Test {
 
   // Waits until every read has completed and returns the paths asked for so far.
   QStringList Settled() {
-    EXPECT_TRUE(Waited([&] { return reader.Outstanding() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0; }));
     QTest::qWait(10);
     return server.requests();
   }

@@ -20,46 +20,17 @@
 namespace {
 
 using hostile::Garbage;
-using hostile::kMemoryFiguresMeaningful;
+using hostile::Gif;
+using hostile::kMiB;
 using hostile::Script;
 using testnet::Spin;
 using testnet::WaitUntil;
-
-constexpr qint64 kMiB = 1024 * 1024;
-// Well above decoding a real radar picture, well below one enormous canvas.
-constexpr long kPeakGrowthKb = 48 * 1024;
 
 const QByteArray kTarget = "/radar/images/DS.p19r0/SI.BIS/latest.gif";
 
 QByteArray DemoGif(int index) {
   QFile file(QStringLiteral(SKY_SOURCE_DIR "/data/demo/radar-%1.gif").arg(index));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Le16(QByteArray& g, int v) {
-  g += char(v & 0xff);
-  g += char((v >> 8) & 0xff);
-}
-
-// A GIF with a logical screen of screenW x screenH and one frame of frameW x frameH,
-// whose image data is a single pixel.
-QByteArray Gif(int screenW, int screenH, int frameW, int frameH) {
-  QByteArray g("GIF89a");
-  Le16(g, screenW);
-  Le16(g, screenH);
-  g += char(0x80);  // a global colour table of two entries
-  g += char(0);
-  g += char(0);
-  g += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
-  g += ',';
-  Le16(g, 0);
-  Le16(g, 0);
-  Le16(g, frameW);
-  Le16(g, frameH);
-  g += char(0);
-  g += QByteArray("\x02\x02\x44\x01\x00", 5);
-  g += ';';
-  return g;
 }
 
 // What the control shows for a picture: the grey area with the picture at the top left.
@@ -155,17 +126,15 @@ TEST_F(HostileRadarTest, EveryCaseLeavesThePictureAndTheNextOneIsShown) {
     server.ResetCounts();
     const QImage before = radar.canvas();
 
-    hostile::ResetPeakRss();
-    const long rssBefore = hostile::RssKb();
+    hostile::Figures figures;
+    figures.Start();
     if (c.now)
       radar.RefreshNow(0);
     else
       radar.RefreshQuiet(0);
     ASSERT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0; }, 15000));
     Spin(50);
-    const long peak = hostile::PeakRssKb();
-    const long rssAfter = hostile::RssKb();
-    std::printf("  %-44s rss %6ld kB -> peak %6ld kB -> %6ld kB\n", c.name, rssBefore, peak, rssAfter);
+    figures.Stop();
 
     if (c.decodes) {
       EXPECT_TRUE(radar.canvas() == Shown(c.script.body));
@@ -179,10 +148,7 @@ TEST_F(HostileRadarTest, EveryCaseLeavesThePictureAndTheNextOneIsShown) {
     if (c.maxBytesSent >= 0) {
       EXPECT_LT(server.BytesSent(), c.maxBytesSent);
     }
-    if (kMemoryFiguresMeaningful) {
-      EXPECT_LT(peak - rssBefore, kPeakGrowthKb);
-      EXPECT_LT(rssAfter - rssBefore, kPeakGrowthKb);
-    }
+    figures.Check(c.name, 44);
 
     ShowNextGoodPicture(radar, false);
   }

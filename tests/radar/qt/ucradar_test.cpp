@@ -11,8 +11,11 @@
 #include "app/settings.h"
 #include "net/qt/url_read.h"
 #include "tests/radar/qt/picture_server.h"
+#include "tests/support/net_test_servers.h"
 
 namespace {
+
+using testnet::WaitUntil;
 
 const QString kProduct0Path = "/radar/images/DS.p19r0/SI.kbis/latest.gif";
 const QString kProduct5Path = "/radar/images/DS.80stp/SI.kbis/latest.gif";
@@ -55,8 +58,6 @@ int TextPixels(const QImage& canvas, int top, int bottom) {
   }
   return count;
 }
-
-bool Waited(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
 class RadarImageTest : public ::testing::Test {
  protected:
@@ -109,7 +110,7 @@ TEST_F(RadarImageTest, RefreshNowShowsWaitTextThenThePicture) {
   EXPECT_TRUE(radar.lastTag().startsWith("Radar"));
   EXPECT_GE(radar.lastTag().size(), 10);
 
-  ASSERT_TRUE(Waited([&] { return ShowsPicture(radar.canvas(), gif0); }));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsPicture(radar.canvas(), gif0); }));
   EXPECT_EQ(server.requests(), QStringList{kProduct0Path});
   EXPECT_TRUE(radar.printedLines().isEmpty());
   // What the label displays is the canvas.
@@ -173,7 +174,7 @@ TEST_F(RadarImageTest, FailedOrUnusableReadLeavesTheWaitText) {
     ucRadar radar(settings, endpoints, reader);
     radar.RefreshNow(index);
     const QImage before = radar.canvas();
-    ASSERT_TRUE(Waited([&] { return reader.Outstanding() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0; }));
     QTest::qWait(20);
     EXPECT_EQ(radar.printedLines(), QStringList{"Please Wait..."});
     EXPECT_EQ(radar.canvas(), before);
@@ -185,14 +186,14 @@ TEST_F(RadarImageTest, QuietRefreshKeepsTheImageUntilTheNewOneArrives) {
   server.Route(kProduct5Path, {200, gif5, 300});
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(0);
-  ASSERT_TRUE(Waited([&] { return ShowsPicture(radar.canvas(), gif0); }));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsPicture(radar.canvas(), gif0); }));
 
   radar.RefreshQuiet(5);
   EXPECT_TRUE(radar.printedLines().isEmpty());
   EXPECT_TRUE(ShowsPicture(radar.canvas(), gif0));
   QTest::qWait(100);
   EXPECT_TRUE(ShowsPicture(radar.canvas(), gif0));
-  ASSERT_TRUE(Waited([&] { return ShowsPicture(radar.canvas(), gif5); }));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsPicture(radar.canvas(), gif5); }));
   EXPECT_EQ(server.requests(), (QStringList{kProduct0Path, kProduct5Path}));
 }
 
@@ -201,8 +202,8 @@ TEST_F(RadarImageTest, TheReadThatCompletesLastWins) {
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(0);
   radar.RefreshNow(5);
-  ASSERT_TRUE(Waited([&] { return ShowsPicture(radar.canvas(), gif5); }));
-  ASSERT_TRUE(Waited([&] { return reader.Outstanding() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsPicture(radar.canvas(), gif5); }));
+  ASSERT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0; }));
   QTest::qWait(20);
   EXPECT_TRUE(ShowsPicture(radar.canvas(), gif0));
 }
@@ -212,7 +213,7 @@ TEST_F(RadarImageTest, PicturesReadForOtherListenersAreIgnored) {
   radar.RefreshNow(6);
   const QImage before = radar.canvas();
   reader.Start(server.Base() + kProduct0Path, UrlRead::ResultKind::Picture, "obs-KBIS1234");
-  ASSERT_TRUE(Waited([&] { return reader.Outstanding() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0; }));
   QTest::qWait(20);
   EXPECT_EQ(radar.canvas(), before);
   EXPECT_EQ(radar.printedLines(), QStringList{"Please Wait..."});
@@ -222,7 +223,7 @@ TEST_F(RadarImageTest, SiteIsReadAtEachRefresh) {
   ucRadar radar(settings, endpoints, reader);
   settings.RadarSiteId = "kmvx";
   radar.RefreshNow(0);
-  ASSERT_TRUE(Waited([&] { return !server.requests().isEmpty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !server.requests().isEmpty(); }));
   EXPECT_EQ(server.requests().front(), "/radar/images/DS.p19r0/SI.kmvx/latest.gif");
 }
 
@@ -231,7 +232,7 @@ TEST_F(RadarImageTest, CustomTemplateReachesTheServerAtThePlainPath) {
   server.Route("/p/DS.p20-r/KBIS.gif", {200, gif5});
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(1);
-  ASSERT_TRUE(Waited([&] { return ShowsPicture(radar.canvas(), gif5); }));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsPicture(radar.canvas(), gif5); }));
   EXPECT_EQ(server.requests(), QStringList{"/p/DS.p20-r/KBIS.gif"});
 }
 
