@@ -18,7 +18,7 @@ using testnet::DaytimeServer;
 using testnet::HttpResponse;
 using Ending = HttpResponse::Ending;
 
-const char* const kCli = SKY_BINARY_DIR "/cli/skyticker-cli";
+const char* const kCli = SKY_CLI;
 
 struct CliRun {
   int exitCode = -1;
