@@ -7,8 +7,12 @@ std::string TrayTipField(std::string_view text) {
   return field;
 }
 
+std::string TrayTipText(std::string_view field) {
+  return std::string(field.substr(0, field.find('\0')));
+}
+
 std::string TrayTipToolTip(std::string_view field) {
-  std::string_view text = field.substr(0, field.find('\0'));
+  const std::string text = TrayTipText(field);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

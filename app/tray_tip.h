@@ -9,6 +9,10 @@ inline constexpr size_t kTrayTipSize = 64;
 // Text too long for the field is cut so that the NUL always stays inside it.
 std::string TrayTipField(std::string_view text);
 
+// The tip text of a field: the characters before the first NUL (the whole field
+// when there is none), line breaks left as CR LF.
+std::string TrayTipText(std::string_view field);
+
 // What the notification area shows for a tip field: the characters before the
 // first NUL (the whole field when there is none), with CR LF line breaks as "\n".
 std::string TrayTipToolTip(std::string_view field);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/tray_tip.h"  // TrayTipText, for the panel's trayTip
 #include "decode/observation.h"
 
 // The sky picture's tooltip until an update replaces it.
@@ -68,6 +69,3 @@ struct PanelModel {
 };
 
 PanelModel BuildPanel(const PanelInputs& in);
-
-// The tray tip as readable text: up to the NUL, lines joined with CR LF.
-std::string TrayTipText(const std::string& tipField);

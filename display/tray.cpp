@@ -19,7 +19,3 @@ std::string MakeTrayTip(std::string_view rawOb, std::string_view skyTip,
   // keep the NUL inside the 64 characters rather than let the reader run past them.
   return TrayTipField(tip);
 }
-
-std::string TrayTipText(const std::string& tipField) {
-  return tipField.substr(0, tipField.find('\0'));
-}
