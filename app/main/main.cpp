@@ -13,7 +13,6 @@
 #include "app/qt/tray_shell.h"
 #include "app/settings.h"
 #include "demo/qt/demo_server.h"
-#include "display/qt/design_font.h"
 #include "forecast/mos.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"
@@ -39,7 +38,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes the Qt options out of argv
   // The window hides in the tray and small windows come and go: only File, Exit ends.
   QApplication::setQuitOnLastWindowClosed(false);
-  InstallDesignFontSubstitutions();
 
   std::vector<std::string> args(argv + 1, argv + argc);
   ProgramOptions options;

@@ -105,7 +105,6 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
 
 frmMain::frmMain(MainContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), hooks_(std::move(context_.hooks)) {
-  InstallDesignFontSubstitutions();
   setObjectName(QStringLiteral("frmMain"));
   // Fixed single border, no minimise or maximise box, a taskbar button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -3,10 +3,11 @@
 #include <QStringList>
 
 void InstallDesignFontSubstitutions() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "Comic Sans", "Comic Relief"});
+  static const bool done = [] {
+    QFont::insertSubstitutions("Comic Sans MS", {"Comic Neue", "Comic Sans", "Comic Relief"});
+    return true;
+  }();
+  (void)done;
 }
 
 QFont ComicFont(qreal pointSize) {

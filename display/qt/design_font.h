@@ -3,8 +3,8 @@
 // substitution maps it to the free look-alike Comic Neue on systems that lack it.
 #include <QFont>
 
-// Registers the substitutions once; safe to call repeatedly.  Call before any
-// window is built.
+// Registers the substitutions once; safe to call repeatedly.  ComicFont calls it,
+// so code that takes its fonts from ComicFont need not.
 void InstallDesignFontSubstitutions();
 
 // "Comic Sans MS" at the given point size (caption labels 9, value labels 12,

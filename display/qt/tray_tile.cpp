@@ -11,6 +11,11 @@ namespace {
 // on the screen the program happens to run on.
 constexpr int kDotsPerMeter96Dpi = 3780;
 
+// The picture starts with an 8.25 point font and draws in 8 points; after the first
+// draw it keeps the 8 point font.
+constexpr qreal kFirstPointSize = 8.25;
+constexpr qreal kDrawPointSize = 8;
+
 int NearestPixel(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 }  // namespace
@@ -36,7 +41,8 @@ QFont TrayTileFont(qreal pointSize) {
 }
 
 TrayTilePicture::TrayTilePicture()
-    : image_(kTrayTileSize, kTrayTileSize, QImage::Format_RGB32), font_(TrayTileFont(8.25)) {
+    : image_(kTrayTileSize, kTrayTileSize, QImage::Format_RGB32),
+      font_(TrayTileFont(kFirstPointSize)) {
   image_.setDotsPerMeterX(kDotsPerMeter96Dpi);
   image_.setDotsPerMeterY(kDotsPerMeter96Dpi);
   image_.fill(Qt::white);
@@ -59,7 +65,7 @@ const QImage& TrayTilePicture::draw(const QString& text) {
   const float w = static_cast<float>(before.horizontalAdvance(text));
   const float y = 8.0f - h / 2.0f;
   const float x = 7.0f - w / 2.0f;
-  font_ = TrayTileFont(8);
+  if (font_.pointSizeF() != kDrawPointSize) font_ = TrayTileFont(kDrawPointSize);
 
   // Text is placed by its top edge; the painter places it by its baseline.  What
   // falls outside the tile is cut by the picture's own bounds.
