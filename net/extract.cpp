@@ -14,14 +14,6 @@ std::mt19937_64& Generator() {
   return generator;
 }
 
-bool IsSpace(char c) { return c == ' '; }
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 void RandomizeShared(float secondsSinceMidnight) {
@@ -104,10 +96,7 @@ std::optional<std::string> ExtractObservation(std::string_view text, std::string
 }
 
 std::optional<std::string> ExtractGuidance(std::string_view rawText) {
-  std::string text(rawText);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string text = UpperAscii(rawText);
   const size_t open = text.find("<PRE>");
   if (open == std::string::npos) return std::nullopt;
   const size_t start = open + 7;  // the tag and the two characters after it are dropped
@@ -150,5 +139,5 @@ std::optional<std::string> ExtractGuidance(std::string_view rawText) {
     while (i < bulletin.size() && bulletin[i] == ' ') ++i;
     unexamined = trimmed + 1;
   }
-  return std::string(TrimSpaces(out));
+  return std::string(TrimBlanks(out));
 }

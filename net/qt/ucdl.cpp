@@ -1,16 +1,12 @@
 #include "net/qt/ucdl.h"
 
+#include "app/settings.h"
+#include "decode/text_rules.h"
 #include "net/extract.h"
 #include "net/qt/local_clock.h"
 #include "net/qt/url_read.h"
 
 namespace {
-
-void UpperCaseInPlace(std::string& s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
 
 // Tags and stations are byte strings; Latin-1 keeps every byte as one character.
 QString ToQ(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
@@ -26,7 +22,7 @@ ucDL::ucDL(UrlRead& reader, const Endpoints& endpoints, QObject* parent)
 ucDL::ucDL(QObject* parent) : QObject(parent) {}
 
 void ucDL::GetObs(std::string& station) {
-  UpperCaseInPlace(station);
+  station = UpperAscii(station);
   if (!reader_ || !endpoints_) return;
   if (!pendingObsTag_.isEmpty()) reader_->Cancel(pendingObsTag_);
   pendingObsTag_ = ToQ(MakeReadTag("obs-", station));
@@ -35,8 +31,8 @@ void ucDL::GetObs(std::string& station) {
 }
 
 void ucDL::GetGFS(std::string& station) {
-  UpperCaseInPlace(station);
-  if (station == "++++") return;  // no guidance station near the chosen one
+  station = UpperAscii(station);
+  if (station == kNoSite) return;  // no guidance station near the chosen one
   if (!reader_ || !endpoints_) return;
   if (!pendingGfsTag_.isEmpty()) reader_->Cancel(pendingGfsTag_);
   pendingGfsTag_ = ToQ(MakeReadTag("gfs-", station));
