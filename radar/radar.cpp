@@ -3,14 +3,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/settings.h"
+
+static_assert(kClassicRadarDirs.size() == kRadarProductCount, "one directory per radar product");
+
 const std::array<RadarProduct, kRadarProductCount>& RadarProducts() {
   static const std::array<RadarProduct, kRadarProductCount> products = {{
-      {"Base Reflectivity - Short Range", "DS.p19r0"},
-      {"Base Reflectivity - Long Range", "DS.p20-r"},
-      {"Composite Reflectivity - Short Range", "DS.p37cr"},
-      {"Composite Reflectivity - Long Range", "DS.p38cr"},
-      {"One-Hour Storm Precipitation", "DS.78ohp"},
-      {"Storm Total Precipitation", "DS.80stp"},
+      {"Base Reflectivity - Short Range"},
+      {"Base Reflectivity - Long Range"},
+      {"Composite Reflectivity - Short Range"},
+      {"Composite Reflectivity - Long Range"},
+      {"One-Hour Storm Precipitation"},
+      {"Storm Total Precipitation"},
   }};
   return products;
 }
@@ -28,7 +32,7 @@ std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
   if (!IsRadarProductIndex(index)) return std::nullopt;
   const std::string& tmpl = endpoints.radar[static_cast<size_t>(index)];
   if (tmpl.empty()) return std::nullopt;
-  return FillUrlTemplate(tmpl, site, RadarProducts()[static_cast<size_t>(index)].directory);
+  return FillUrlTemplate(tmpl, site, kClassicRadarDirs[static_cast<size_t>(index)]);
 }
 
 std::string MakeRadarTag(double random) {
@@ -48,7 +52,7 @@ RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view s
     plan.clear = true;
     plan.lines.emplace_back(kRadarWaitText);
   }
-  if (site == kNoRadarSite) {
+  if (site == kNoSite) {  // no radar site near the station
     for (std::string_view line : RadarOutOfRangeLines()) plan.lines.emplace_back(line);
     return plan;
   }

@@ -9,18 +9,16 @@
 
 #include "app/endpoints.h"
 
+// The product's directory of the classic image server layout is kClassicRadarDirs[index]
+// (app/endpoints.h), which fills the {product} placeholder of the radar templates.
 struct RadarProduct {
-  const char* caption;    // option caption in the radar window
-  const char* directory;  // product directory of the classic image server layout
+  const char* caption;  // option caption in the radar window
 };
 
 inline constexpr int kRadarProductCount = 6;
 
 // Index 0..5: the six products in the order of the radar window's options.
 const std::array<RadarProduct, kRadarProductCount>& RadarProducts();
-
-// The radar site value that means "no radar site near the station".
-inline constexpr std::string_view kNoRadarSite = "++++";
 
 inline constexpr std::string_view kRadarWaitText = "Please Wait...";
 // Printed below the wait text when the configured server has no template for a product.

@@ -15,9 +15,6 @@ namespace {
 
 constexpr qint64 kMaxRequestBytes = 16 * 1024;
 
-const char* const kProductDirs[] = {"DS.p19r0", "DS.p20-r", "DS.p37cr",
-                                    "DS.p38cr", "DS.78ohp", "DS.80stp"};
-
 bool IsStationId(const QString& id) {
   static const QRegularExpression re("^[A-Za-z0-9]{4}$");
   return re.match(id).hasMatch();
@@ -220,8 +217,8 @@ QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& 
     return Latin1(demo::GuidancePage(demo::SampleFor(id), now));
   }
   if (auto m = radar.match(path); m.hasMatch()) {
-    for (int i = 0; i < 6; ++i) {
-      if (m.captured(1) != QLatin1String(kProductDirs[i])) continue;
+    for (size_t i = 0; i < kClassicRadarDirs.size(); ++i) {
+      if (m.captured(1) != QLatin1String(kClassicRadarDirs[i])) continue;
       QFile gif(pictureFolder_ + "/radar-" + QString::number(i) + ".gif");
       if (gif.open(QIODevice::ReadOnly)) {
         contentType = "image/gif";
