@@ -16,3 +16,11 @@ QFont ComicFont(qreal pointSize) {
   font.setPointSizeF(pointSize);
   return font;
 }
+
+QFont ControlsFont() {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  return font;
+}

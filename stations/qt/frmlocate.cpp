@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/settings.h"
+#include "display/qt/design_font.h"
 #include "stations/stations.h"
 
 namespace {
@@ -89,10 +90,7 @@ frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
   setWindowTitle("Choose Location");
   setFixedSize(521, 538);
 
-  QFont controlsFont;
-  controlsFont.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"});
-  controlsFont.setStyleHint(QFont::SansSerif);
-  controlsFont.setPointSize(8);
+  const QFont controlsFont = ControlsFont();
   setFont(controlsFont);
 
   impl_->lblInst1 = new QLabel("Click below on the location of interest:", this);
