@@ -2,10 +2,12 @@
 // sky, weather, forecast, tray and window caption.
 #include <cmath>
 
+#include "app/settings.h"
 #include "decode/text_rules.h"
 #include "display/format.h"
 #include "display/panel.h"
 #include "display/steps.h"
+#include "forecast/mos.h"
 
 namespace {
 
@@ -25,6 +27,19 @@ std::string ForecastCelsius(const std::string& fahrenheitText) {
 }
 
 }  // namespace
+
+PanelInputs PanelInputsFor(const ObservationRecord& obs, const MosGuidance& mos,
+                           const Settings& settings) {
+  PanelInputs in;
+  in.obs = obs;
+  in.mosHigh = MOS_High(mos);
+  in.mosLow = MOS_Low(mos);
+  in.unitSystem = settings.UnitSystem;
+  in.stationName = settings.StationName;
+  in.latitude = settings.Latitude;
+  in.longitude = settings.Longitude;
+  return in;
+}
 
 UnitCaptions EnglishLabels() {
   UnitCaptions u;

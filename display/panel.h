@@ -10,6 +10,9 @@
 #include "app/tray_tip.h"  // TrayTipText, for the panel's trayTip
 #include "decode/observation.h"
 
+struct MosGuidance;
+struct Settings;
+
 // The sky picture's tooltip until an update replaces it.
 inline constexpr const char* kSkyDesignTip = "Current sky condition, amount of cloudiness";
 
@@ -27,6 +30,11 @@ struct PanelInputs {
   // What the previous update left in the sky tooltip (read when the sky step keeps it).
   std::string previousSkyTip = kSkyDesignTip;
 };
+
+// The inputs that come from the held record, the guidance and the settings; the
+// clocks and the previous sky tip keep their defaults for the caller to fill.
+PanelInputs PanelInputsFor(const ObservationRecord& obs, const MosGuidance& mos,
+                           const Settings& settings);
 
 struct UnitCaptions {
   std::string lblTemp, lblDP, lblVis, lblVisOutTip, lblPress, lblPressOutTip, lblCig;

@@ -407,16 +407,8 @@ void frmMain::SetEnglishLabels() { ApplyUnitCaptions(EnglishLabels()); }
 void frmMain::SetMetricLabels() { ApplyUnitCaptions(MetricLabels()); }
 
 void frmMain::UpdateDisplay() {
-  const Settings& settings = context_.settings;
   ucGetNistTime& clock = context_.clock;
-  PanelInputs in;
-  in.obs = held_;
-  in.mosHigh = MOS_High(context_.mos);
-  in.mosLow = MOS_Low(context_.mos);
-  in.unitSystem = settings.UnitSystem;
-  in.stationName = settings.StationName;
-  in.latitude = settings.Latitude;
-  in.longitude = settings.Longitude;
+  PanelInputs in = PanelInputsFor(held_, context_.mos, context_.settings);
   in.nistMonth = clock.GetNistMonth();
   // Reading the time may start a time request, so read it only when the day/night
   // test will use it.

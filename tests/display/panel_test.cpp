@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "app/settings.h"
+#include "forecast/mos.h"
+
 namespace {
 
 // A full report's worth of values, changed per case.
@@ -257,6 +260,34 @@ TEST(Panel, MissingSkyShowsMissingInTheTray) {
   EXPECT_EQ(p.skyTip, "Missing");
   EXPECT_EQ(p.trayText, "Missing");
   EXPECT_EQ(TrayTipText(p.trayTip), "Valid: 1756Z\r\nMissing\r\nTemp: Missing\r\nDP: 50");
+}
+
+TEST(Panel, InputsForTakeRecordGuidanceAndSettingsOnly) {
+  MosGuidance mos;
+  MOS_Load(mos, "KBIS   GFS MOS GUIDANCE    8/21/2005  1200 UTC\xFFN/X  -5  7");
+  ASSERT_NE(MOS_High(mos), MOS_Low(mos));  // a swap must show
+  Settings settings;
+  settings.UnitSystem = "Metric";
+  settings.StationName = "Bismarck";
+  settings.Latitude = 46.8;
+  settings.Longitude = -100.8;
+
+  const PanelInputs in = PanelInputsFor(Report(), mos, settings);
+  EXPECT_EQ(in.obs.RawOb, Report().RawOb);
+  EXPECT_EQ(in.obs.Temp, Report().Temp);
+  EXPECT_EQ(in.mosHigh, MOS_High(mos));
+  EXPECT_EQ(in.mosLow, MOS_Low(mos));
+  EXPECT_EQ(in.unitSystem, "Metric");
+  EXPECT_EQ(in.stationName, "Bismarck");
+  EXPECT_EQ(in.latitude, 46.8);
+  EXPECT_EQ(in.longitude, -100.8);
+  // The clocks and the previous sky tip are the caller's to fill.
+  const PanelInputs defaults;
+  EXPECT_EQ(in.nistMonth, defaults.nistMonth);
+  EXPECT_EQ(in.nistDay, defaults.nistDay);
+  EXPECT_EQ(in.nistTime, defaults.nistTime);
+  EXPECT_EQ(in.localTime, defaults.localTime);
+  EXPECT_EQ(in.previousSkyTip, kSkyDesignTip);
 }
 
 }  // namespace
