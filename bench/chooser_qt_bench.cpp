@@ -41,9 +41,11 @@ struct Chooser {
   }
 };
 
+// One window for the whole run.  It is never destroyed: a static would be destroyed
+// after main's QApplication, and a widget outliving its application crashes at exit.
 Chooser& TheChooser() {
-  static Chooser chooser;
-  return chooser;
+  static Chooser* chooser = new Chooser;
+  return *chooser;
 }
 
 struct Place {
