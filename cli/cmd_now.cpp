@@ -148,14 +148,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
                                                  : std::string()));
   if (obs.text) {
     Line(out, "Observation", TrimEnd(*obs.text));
-    PanelInputs in;
-    in.obs = MTR_Decode(*obs.text);
-    in.mosHigh = MOS_High(guidance);
-    in.mosLow = MOS_Low(guidance);
-    in.unitSystem = settings.UnitSystem;
-    in.stationName = settings.StationName;
-    in.latitude = settings.Latitude;
-    in.longitude = settings.Longitude;
+    PanelInputs in = PanelInputsFor(MTR_Decode(*obs.text), guidance, settings);
     in.localTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
     const PanelModel p = BuildPanel(in);
     Line(out, p.units.lblTemp, p.lblTempOut);
@@ -163,7 +156,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
     Line(out, p.units.lblVis, p.lblVisOut);
     Line(out, p.units.lblPress, p.lblPressOut);
     Line(out, p.units.lblCig, p.lblCigOut);
-    Line(out, "Wind", p.wind.unavailable ? "Wind Data Unavailable" : p.wind.text);
+    Line(out, "Wind", p.wind.text);
     if (p.wind.gustText) Line(out, "Gusts", *p.wind.gustText);
     Line(out, "Sky", p.skyTip);
     out += p.wxTip;  // already reads "Weather: ..." or "No significant weather"

@@ -10,6 +10,7 @@
 #include "app/program_options.h"
 #include "cli/command.h"
 #include "cli/net_common.h"
+#include "net/extract.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
 
@@ -64,7 +65,7 @@ int RunTime(const std::vector<std::string>& argsIn) {
   ucGetNistTime clock(reader, endpoints);
   QObject::connect(&clock, &ucGetNistTime::NistBadResponse, [&] { bad = true; });
   QObject::connect(&reader, &UrlRead::Completed, [&](const QString& tag, const UrlReadResult& r) {
-    if (!tag.startsWith(QLatin1String("tim"))) return;
+    if (!IsTimeTag(tag.toStdString())) return;
     completed = true;
     readOk = r.ok;
     error = r.error.toStdString();
