@@ -292,7 +292,7 @@ bool frmMain::Startup() {
   hooks_.showSplash();
   if (hooks_.refuseSecondInstance()) return false;
 
-  context_.settings.RadarSiteId = "++++";
+  context_.settings.RadarSiteId = kNoSite;
 
   PictureLists lists = LoadPictureLists(Q(context_.folder));
   ilSkyPics = std::move(lists.sky);
