@@ -1,7 +1,6 @@
 #include "radar/qt/frmradar.h"
 
 #include <QCloseEvent>
-#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 
 #include "app/endpoints.h"
 #include "app/settings.h"
+#include "display/qt/design_font.h"
 #include "net/qt/ucgetnisttime.h"
 #include "radar/qt/ucradar.h"
 #include "radar/radar.h"
@@ -57,12 +57,7 @@ frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead
   setWindowTitle("Radar View");
   setFixedSize(617, 726);
 
-  // The controls were laid out for an 8 pt sans-serif face.
-  QFont controlsFont;
-  controlsFont.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial"});
-  controlsFont.setStyleHint(QFont::SansSerif);
-  controlsFont.setPointSize(8);
-  setFont(controlsFont);
+  setFont(ControlsFont());
 
   impl_->radar = new ucRadar(settings, endpoints, reader, this);
   impl_->radar->setObjectName("ucRadar1");
