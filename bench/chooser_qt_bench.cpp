@@ -11,7 +11,7 @@
 
 #include <time.h>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "stations/qt/frmlocate.h"
 
 namespace {

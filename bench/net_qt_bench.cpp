@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 #include "bench/pages.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/url_read.h"

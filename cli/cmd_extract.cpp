@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "cli/command.h"
 #include "cli/inputs.h"
 #include "decode/text_rules.h"

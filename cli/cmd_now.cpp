@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
-#include "app/program_options.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/program_options.h"
+#include "config/settings.h"
 #include "cli/command.h"
 #include "cli/net_common.h"
 #include "decode/observation.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
-#include "app/program_options.h"
+#include "config/endpoints.h"
+#include "config/program_options.h"
 #include "cli/command.h"
 #include "cli/net_common.h"
 #include "net/extract.h"

@@ -2,7 +2,7 @@
 // sky, weather, forecast, tray and window caption.
 #include <cmath>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "decode/text_rules.h"
 #include "display/format.h"
 #include "display/panel.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/tray_tip.h"  // TrayTipText, for the panel's trayTip
+#include "display/tray_tip.h"  // TrayTipText, for the panel's trayTip
 #include "decode/observation.h"
 
 struct MosGuidance;

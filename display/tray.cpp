@@ -1,6 +1,6 @@
 // The tray tooltip: observation time, sky, temperature and dew point on four lines,
 // in the notification record's fixed 64-character field.
-#include "app/tray_tip.h"
+#include "display/tray_tip.h"
 #include "decode/text_rules.h"
 #include "display/panel.h"
 #include "display/steps.h"

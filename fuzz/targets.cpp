@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/endpoints.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/settings.h"
 #include "decode/observation.h"
 #include "display/panel.h"
 #include "forecast/mos.h"

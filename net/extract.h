@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 
 // The process-wide pseudo-random generator: seeded from the seconds since midnight
 // whenever a downloader or time-server component is created.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "config/settings.h"
 
 static_assert(kClassicRadarDirs.size() == kRadarProductCount, "one directory per radar product");
 

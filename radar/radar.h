@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 
 // The product's directory of the classic image server layout is kClassicRadarDirs[index]
-// (app/endpoints.h), which fills the {product} placeholder of the radar templates.
+// (config/endpoints.h), which fills the {product} placeholder of the radar templates.
 struct RadarProduct {
   const char* caption;  // option caption in the radar window
 };

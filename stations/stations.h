@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "config/settings.h"
 
 inline constexpr const char* kReportingStationsFile = "repstn.dat";
 inline constexpr const char* kMosStationsFile = "mos-out.stn";

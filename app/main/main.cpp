@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
-#include "app/program_options.h"
+#include "config/endpoints.h"
+#include "config/program_options.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/tray_shell.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "demo/qt/demo_server.h"
 #include "forecast/mos.h"
 #include "net/qt/ucdl.h"

@@ -19,11 +19,11 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 #include "app/links.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "display/qt/design_font.h"
 #include "display/steps.h"
 #include "display/qt/picture_box.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "app/tray_tip.h"
+#include "display/tray_tip.h"
 
 class QWidget;
 

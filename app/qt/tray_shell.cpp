@@ -7,7 +7,7 @@
 
 #include "app/qt/messages.h"
 #include "app/qt/small_windows.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "display/panel.h"
 
 namespace {

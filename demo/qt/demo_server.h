@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 
 class QTcpServer;
 class QTcpSocket;

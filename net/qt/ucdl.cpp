@@ -1,6 +1,6 @@
 #include "net/qt/ucdl.h"
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "decode/text_rules.h"
 #include "net/extract.h"
 #include "net/qt/local_clock.h"

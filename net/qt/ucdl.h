@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 
 class UrlRead;
 struct UrlReadResult;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 #include "net/nist_clock.h"
 
 class UrlRead;

@@ -11,8 +11,8 @@
 #include <array>
 #include <functional>
 
-#include "app/endpoints.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/settings.h"
 #include "display/qt/design_font.h"
 #include "net/qt/ucgetnisttime.h"
 #include "radar/qt/ucradar.h"

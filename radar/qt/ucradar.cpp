@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/endpoints.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/settings.h"
 #include "net/extract.h"
 #include "net/qt/url_read.h"
 #include "radar/radar.h"

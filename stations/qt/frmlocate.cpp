@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "display/qt/design_font.h"
 #include "stations/stations.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "forecast/mos.h"
 
 namespace {

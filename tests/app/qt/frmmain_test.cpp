@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 #include "app/qt/frmmain.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "display/qt/picture_box.h"
 #include "display/qt/picture_lists.h"
 #include "forecast/mos.h"

@@ -33,11 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/tray.h"
 #include "app/qt/tray_shell.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "demo/qt/demo_server.h"
 #include "display/qt/picture_box.h"
 #include "display/qt/picture_lists.h"

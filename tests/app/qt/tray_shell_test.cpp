@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "app/qt/small_windows.h"
-#include "app/settings.h"
+#include "config/settings.h"
 #include "display/panel.h"
 #include "tests/app/qt/modal_answer.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "tests/support/net_test_servers.h"
 
 namespace {

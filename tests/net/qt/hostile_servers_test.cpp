@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 #include "net/extract.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/endpoints.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/settings.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/endpoints.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/settings.h"
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"
 #include "tests/support/hostile_servers.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/endpoints.h"
-#include "app/settings.h"
+#include "config/endpoints.h"
+#include "config/settings.h"
 #include "net/qt/url_read.h"
 #include "tests/radar/qt/picture_server.h"
 #include "tests/support/net_test_servers.h"

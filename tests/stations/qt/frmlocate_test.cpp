@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "stations/stations.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop program's own command-line options (the endpoint options are read
-// by ApplyEndpointOptions in app/endpoints.h).
+// by ApplyEndpointOptions in config/endpoints.h).
 #include <cstddef>
 #include <optional>
 #include <string>

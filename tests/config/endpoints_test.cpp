@@ -1,5 +1,5 @@
 // Endpoint configuration: templates, the file, the command-line options.
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 
 #include <gtest/gtest.h>
 

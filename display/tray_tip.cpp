@@ -1,4 +1,4 @@
-#include "app/tray_tip.h"
+#include "display/tray_tip.h"
 
 std::string TrayTipField(std::string_view text) {
   std::string field(text.substr(0, kTrayTipSize - 1));

@@ -1,4 +1,4 @@
-#include "app/endpoints.h"
+#include "config/endpoints.h"
 
 #include <cctype>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/program_options.h"
+#include "config/program_options.h"
 #include "decode/text_rules.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/settings_save_hook.h"
+#include "config/settings_save_hook.h"
 
 #ifndef _WIN32
 #include <unistd.h>

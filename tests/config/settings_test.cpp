@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/settings_save_hook.h"
+#include "config/settings_save_hook.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The desktop program's own options, taken out of the command line before the
 // endpoint options are read.
-#include "app/program_options.h"
+#include "config/program_options.h"
 
 #include <gtest/gtest.h>
 

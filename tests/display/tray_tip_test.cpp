@@ -1,5 +1,5 @@
 // The tray record's 64-character tip field.
-#include "app/tray_tip.h"
+#include "display/tray_tip.h"
 
 #include <gtest/gtest.h>
 

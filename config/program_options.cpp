@@ -1,4 +1,4 @@
-#include "app/program_options.h"
+#include "config/program_options.h"
 
 #include <charconv>
 #include <string_view>
