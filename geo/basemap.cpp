@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -207,19 +208,21 @@ std::vector<std::uint32_t> BaseMap::Select(MapLayer layer, MapDetail detail, con
 }
 
 const BaseMap* SharedBaseMap(const std::string& folder, std::string* error) {
-  struct Loaded {
-    std::optional<BaseMap> map;
-    std::string error;
-  };
-  static std::map<std::string, Loaded> loaded;
-  auto it = loaded.find(folder);
-  if (it == loaded.end()) {
-    Loaded entry;
-    entry.map = BaseMap::Load(folder + "/" + kBaseMapFileName, &entry.error);
-    it = loaded.emplace(folder, std::move(entry)).first;
+  // Keyed by the file itself, so every folder that links to the same file shares one
+  // copy.  Maps stay for the life of the process: callers keep the pointer.
+  static std::map<std::string, BaseMap> loaded;
+  const std::string path = folder + "/" + kBaseMapFileName;
+  std::error_code failed;
+  std::string key = std::filesystem::canonical(path, failed).string();
+  if (failed) key = path;
+  if (auto it = loaded.find(key); it != loaded.end()) {
+    if (error) error->clear();
+    return &it->second;
   }
-  if (error) *error = it->second.error;
-  return it->second.map ? &*it->second.map : nullptr;
+  // A missing or damaged file is tried again next time: the user may mend it.
+  std::optional<BaseMap> map = BaseMap::Load(path, error);
+  if (!map) return nullptr;
+  return &loaded.emplace(key, std::move(*map)).first->second;
 }
 
 MapDetail DetailFor(const GeoBox& view) {

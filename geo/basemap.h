@@ -74,8 +74,8 @@ class BaseMap {
   std::optional<MapLayerData> layers_[kMapLayerCount][kMapDetailCount];
 };
 
-// The map file in `folder`, read once per process and kept; null when it cannot be
-// read (the error is kept too and given on every later call).
+// The map file in `folder`, read once per process and kept; null (and the reason in
+// *error) when it cannot be read.
 const BaseMap* SharedBaseMap(const std::string& folder, std::string* error = nullptr);
 
 // The detail that suits a view of that box: World for views wider than a continent.

@@ -98,10 +98,14 @@ void PaintPoints(QPainter& painter, const BaseMap& map, MapDetail detail, const 
   }
 }
 
+// Cosmetic pens: widths in device pixels, so a high-DPI picture gets lines as fine as
+// its pixels.  Lines up to a pixel wide take the raster engine's fast path; wider ones
+// go through the much slower stroker.
 QPen LinePen(const QColor& colour, double width) {
   QPen pen(colour, width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
+  pen.setCosmetic(true);
+  pen.setCapStyle(Qt::SquareCap);
+  pen.setJoinStyle(Qt::BevelJoin);
   return pen;
 }
 
@@ -122,7 +126,7 @@ void PaintBaseMap(QPainter& painter, const BaseMap& map, const Projection& proje
                 LinePen(style.coast, style.coastWidth));
   if (style.lakes) {
     PaintPolygons(painter, map, MapLayer::Lakes, detail, projection, view, style.sea,
-                  LinePen(style.coast, style.coastWidth));
+                  LinePen(style.lakeShore, style.coastWidth));
   }
   if (style.counties) {
     PaintLines(painter, map, MapLayer::Counties, detail, projection, view, LinePen(style.county, style.countyWidth));

@@ -12,11 +12,14 @@ class QPainter;
 struct BaseMapStyle {
   QColor sea{173, 216, 230};
   QColor land{255, 255, 255};
-  QColor coast{0, 0, 0};       // land and lake outlines
+  QColor coast{0, 0, 0};       // land outlines
+  QColor lakeShore{0, 0, 0};   // lake outlines
   QColor border{0, 0, 0};      // between countries
   QColor province{96, 96, 96}; // between states and provinces
   QColor county{176, 176, 176};
   QColor city{192, 0, 0};
+  // Line widths and the dot radius: widths in device pixels (fine lines on high-DPI
+  // pictures), the radius in picture pixels.
   double coastWidth = 1;
   double borderWidth = 1;
   double provinceWidth = 0.8;

@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "display/qt/design_font.h"
+#include "stations/qt/world_map.h"
 #include "stations/stations.h"
 
 namespace {
@@ -39,15 +40,16 @@ class MapLabel : public QLabel {
   }
 };
 
-// The stand-in when worldmap.png is missing: the sea colour and a note; still clickable.
-QPixmap MissingMapPicture() {
+// The stand-in when the base map cannot be read: the sea colour and a note; still
+// clickable.
+QPixmap MissingMapPicture(const std::string& why) {
   QImage image(kMapWidth, kMapHeight, QImage::Format_RGB32);
   image.fill(QColor(173, 216, 230));
   QPainter painter(&image);
   painter.setPen(Qt::black);
   painter.drawText(QRect(0, 0, kMapWidth, kMapHeight), Qt::AlignCenter | Qt::TextWordWrap,
-                   "The world map picture (worldmap.png) could not be loaded.\n"
-                   "Click where the place of interest would be.");
+                   QString::fromStdString("The world map could not be drawn: " + why +
+                                          "\nClick where the place of interest would be."));
   return QPixmap::fromImage(image);
 }
 
@@ -105,8 +107,10 @@ frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
   impl_->picMap->setGeometry(8, 40, kMapWidth, kMapHeight);
   impl_->picMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   impl_->picMap->setCursor(Qt::CrossCursor);
-  QPixmap map(QString::fromStdString(impl_->folder + "/worldmap.png"));
-  impl_->picMap->setPixmap(map.isNull() ? MissingMapPicture() : map);
+  // Drawn for the screen's pixel density, so it stays sharp on high-DPI screens.
+  std::string why;
+  QPixmap map = DrawChooserMap(impl_->folder, devicePixelRatioF(), &why);
+  impl_->picMap->setPixmap(map.isNull() ? MissingMapPicture(why) : map);
   impl_->picMap->onPress = [this](QPointF pixel) {
     const double x = pixel.x();
     const double y = pixel.y() * kMapScaleHeight / kMapHeight;

@@ -9,7 +9,7 @@ struct Settings;
 class frmLocate : public QDialog {
   Q_OBJECT
  public:
-  // folder holds repstn.dat, mos-out.stn, radar-out.stn, worldmap.png and the settings file.
+  // folder holds repstn.dat, mos-out.stn, radar-out.stn, basemap.dat and the settings file.
   explicit frmLocate(Settings& settings, QWidget* parent = nullptr, std::string folder = ".");
   ~frmLocate() override;
 

@@ -399,7 +399,7 @@ class Session:
 SETTINGS_FILE = "skyticker2.ini"
 
 # What a user's folder holds beside the program: station files, pictures, artwork.
-DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "worldmap.png", "splash.png",
+DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "basemap.dat", "splash.png",
               "opening.png", "traynotice.png", "about.png", "help-skytickerlt.html"]
 DATA_FOLDERS = ["Graphics", "demo"]
 

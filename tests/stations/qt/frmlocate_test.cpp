@@ -60,10 +60,8 @@ class ChooserTest : public ::testing::Test {
     for (const char* name : {"repstn.dat", "mos-out.stn", "radar-out.stn"}) {
       ASSERT_TRUE(QFile::copy(QString(SKY_SOURCE_DIR "/data/") + name, dir.filePath(name))) << name;
     }
-    // A map of our own, so the test does not depend on the shipped picture.
-    QImage map(500, 300, QImage::Format_RGB32);
-    map.fill(QColor(10, 200, 30));
-    ASSERT_TRUE(map.save(dir.filePath("worldmap.png")));
+    // Linked, not copied: the base map is read once per file, not once per folder.
+    ASSERT_TRUE(QFile::link(SKY_SOURCE_DIR "/data/basemap.dat", dir.filePath("basemap.dat")));
     WriteSettingsFile();
     folder = dir.path().toStdString();
 
@@ -105,8 +103,8 @@ TEST_F(ChooserTest, Layout) {
 
   auto* map = Child<QLabel>(chooser, "picMap");
   EXPECT_EQ(map->geometry(), QRect(8, 40, 500, 304));
-  EXPECT_EQ(map->pixmap().size(), QSize(500, 300));
-  EXPECT_EQ(map->pixmap().toImage().pixelColor(250, 150), QColor(10, 200, 30));
+  EXPECT_EQ(map->pixmap().deviceIndependentSize(), QSizeF(500, 300));
+  EXPECT_EQ(map->pixmap().toImage().pixelColor(250, 150), QColor(173, 216, 230));  // 0N 0E: sea
 
   auto* next = Child<QLabel>(chooser, "lblNextStep");
   EXPECT_EQ(next->text(),
@@ -288,14 +286,28 @@ TEST_F(ChooserTest, ShortStationListEndsTheSearch) {
   EXPECT_EQ(Entries(list), (QStringList{"KBIS - Bismarck", "YSSY - Sydney"}));
 }
 
-TEST_F(ChooserTest, MissingMapIsAPlainClickableArea) {
-  ASSERT_TRUE(QFile::remove(dir.filePath("worldmap.png")));
-  frmLocate chooser(settings, nullptr, folder);
-  auto* map = Child<QLabel>(chooser, "picMap");
-  ASSERT_FALSE(map->pixmap().isNull());
-  EXPECT_EQ(map->pixmap().toImage().pixelColor(3, 3), QColor(173, 216, 230));
-  PressMap(map, 109, 83.5);
-  EXPECT_TRUE(Entries(Child<QListWidget>(chooser, "lstNames")).contains(kBismarck));
+TEST_F(ChooserTest, MissingOrDamagedMapIsAPlainClickableArea) {
+  struct Case {
+    const char* what;
+    QByteArray contents;  // empty: no file at all
+  };
+  const Case cases[] = {{"missing", {}}, {"damaged", QByteArray("SKYMAP01\x01\x00\x00\x00\x00", 13)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(dir.filePath("basemap.dat"));
+    if (!c.contents.isEmpty()) {
+      QFile file(dir.filePath("basemap.dat"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.contents);
+    }
+    frmLocate chooser(settings, nullptr, folder);
+    auto* map = Child<QLabel>(chooser, "picMap");
+    ASSERT_FALSE(map->pixmap().isNull());
+    EXPECT_EQ(map->pixmap().toImage().pixelColor(3, 3), QColor(173, 216, 230));
+    EXPECT_EQ(map->pixmap().deviceIndependentSize(), QSizeF(500, 304));
+    PressMap(map, 109, 83.5);
+    EXPECT_TRUE(Entries(Child<QListWidget>(chooser, "lstNames")).contains(kBismarck));
+  }
 }
 
 TEST_F(ChooserTest, NamesKeepTheirAccents) {

@@ -1,6 +1,7 @@
-// The shipped world map must agree with the chooser's arithmetic: a press at
+// The chooser's world map must agree with the chooser's arithmetic: a press at
 // pixel (x, y) searches around longitude (x - 250) / 1.4 and latitude
-// (149 - y) / 1.4, so the place drawn under that pixel has to be that place.
+// (149 - y) / 1.4, so the place drawn under that pixel has to be that place, at
+// every pixel density the map is drawn for.
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -8,8 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "stations/qt/world_map.h"
 
 namespace {
 
@@ -19,55 +23,64 @@ constexpr int kRowOfLat0 = 149;
 
 const QColor kSea(0xad, 0xd8, 0xe6);
 const QColor kLand(Qt::white);
-const QColor kLine(Qt::black);
-
-QImage LoadMap() { return QImage(QStringLiteral(SKY_SOURCE_DIR "/data/worldmap.png")); }
 
 // The pixel a user presses to pick a place.
 int ColumnOf(double lonDeg) { return static_cast<int>(std::lround(kColumnOfLon0 + lonDeg * kPixelsPerDegree)); }
 int RowOf(double latDeg) { return static_cast<int>(std::lround(kRowOfLat0 - latDeg * kPixelsPerDegree)); }
 
-bool IsSea(const QImage& map, int x, int y) { return map.pixelColor(x, y).rgb() == kSea.rgb(); }
-
-class WorldMap : public ::testing::Test {
- protected:
-  void SetUp() override {
-    map_ = LoadMap();
-    ASSERT_FALSE(map_.isNull()) << "cannot read data/worldmap.png";
+// The drawn map at `ratio` device pixels per map pixel, read back per map pixel
+// (the device pixel at the map pixel's centre).
+class Map {
+ public:
+  explicit Map(int ratio) : ratio_(ratio) {
+    std::string error;
+    image_ = DrawChooserMap(SKY_SOURCE_DIR "/data", ratio, &error).toImage();
+    EXPECT_FALSE(image_.isNull()) << error;
   }
-  QImage map_;
+  bool Valid() const { return !image_.isNull(); }
+  const QImage& Image() const { return image_; }
+  QColor At(int x, int y) const { return image_.pixelColor(x * ratio_ + ratio_ / 2, y * ratio_ + ratio_ / 2); }
+  bool IsSea(int x, int y) const { return At(x, y).rgb() == kSea.rgb(); }
+  // Open water or a lake's shore: both blue.
+  bool IsWater(int x, int y) const {
+    const QColor c = At(x, y);
+    return c.blue() - c.red() > 30;
+  }
+
+ private:
+  int ratio_;
+  QImage image_;
 };
 
-TEST_F(WorldMap, HasTheChoosersSize) {
-  EXPECT_EQ(map_.width(), 500);
-  EXPECT_EQ(map_.height(), 300);
+class WorldMap : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorldMap, HasTheChoosersSize) {
+  const Map map(GetParam());
+  ASSERT_TRUE(map.Valid());
+  EXPECT_EQ(map.Image().size(), QSize(500 * GetParam(), 300 * GetParam()));
+  EXPECT_EQ(map.Image().deviceIndependentSize(), QSizeF(500, 300));
 }
 
-// Blended edge colours would be neither land nor sea; the map is drawn without them.
-TEST_F(WorldMap, HoldsOnlySeaLandAndLineColours) {
-  int sea = 0, land = 0, line = 0;
-  for (int y = 0; y < map_.height(); ++y) {
-    for (int x = 0; x < map_.width(); ++x) {
-      const QRgb c = map_.pixelColor(x, y).rgb();
+TEST_P(WorldMap, SeaAndLandInTheChoosersColours) {
+  const Map map(GetParam());
+  ASSERT_TRUE(map.Valid());
+  int sea = 0, land = 0, other = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 500; ++x) {
+      const QRgb c = map.At(x, y).rgb();
       if (c == kSea.rgb()) ++sea;
       else if (c == kLand.rgb()) ++land;
-      else if (c == kLine.rgb()) ++line;
-      else FAIL() << "unexpected colour " << qPrintable(QColor(c).name()) << " at (" << x << ", " << y << ")";
+      else ++other;
     }
   }
   EXPECT_GT(sea, land);  // most of the world is water
-  EXPECT_GT(land, line);
-  EXPECT_GT(line, 0);
+  EXPECT_GT(land, other);
+  EXPECT_GT(other, 0);   // coasts, borders, cities
 }
 
-TEST_F(WorldMap, BismarckIsLandWhereTheChooserLooksForIt) {
-  // 46.8N 100.8W: the point the default station sits on.
-  ASSERT_EQ(ColumnOf(-100.8), 109);
-  ASSERT_EQ(RowOf(46.8), 83);
-  EXPECT_EQ(map_.pixelColor(109, 83).rgb(), kLand.rgb());
-}
-
-TEST_F(WorldMap, PlacesFallOnLandOrSeaAsTheyShould) {
+TEST_P(WorldMap, PlacesFallOnLandOrSeaAsTheyShould) {
+  const Map map(GetParam());
+  ASSERT_TRUE(map.Valid());
   struct Place {
     const char* name;
     double lat;
@@ -82,30 +95,37 @@ TEST_F(WorldMap, PlacesFallOnLandOrSeaAsTheyShould) {
       {"Nairobi", -1.3, 36.8, false},
       {"Beijing", 39.9, 116.4, false},
       {"Dubbo", -32.2, 148.6, false},
+      {"Chicago's western suburbs", 41.85, -88.2, false},
       {"0N 0E, Gulf of Guinea", 0.0, 0.0, true},
       {"mid-Atlantic", 30.0, -40.0, true},
       {"central Pacific", 0.0, -160.0, true},
       {"north Pacific", 40.0, -150.0, true},
       {"Indian Ocean", -20.0, 80.0, true},
       {"Tasman Sea", -40.0, 160.0, true},
+      {"Lake Michigan", 43.8, -87.0, true},
+      {"Caspian Sea", 42.0, 50.5, true},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.name);
     const int x = ColumnOf(p.lon);
     const int y = RowOf(p.lat);
-    ASSERT_TRUE(map_.valid(x, y));
     if (p.sea) {
-      EXPECT_TRUE(IsSea(map_, x, y)) << "expected sea at (" << x << ", " << y << ")";
+      EXPECT_TRUE(map.IsWater(x, y)) << "expected water at (" << x << ", " << y << ")";
     } else {
       // Land is white inside; a border line may run right through a city's pixel.
-      EXPECT_FALSE(IsSea(map_, x, y)) << "expected land at (" << x << ", " << y << ")";
+      EXPECT_FALSE(map.IsSea(x, y)) << "expected land at (" << x << ", " << y << ")";
     }
   }
+  // The default station's pixel, as the chooser computes it.
+  EXPECT_EQ(ColumnOf(-100.8), 109);
+  EXPECT_EQ(RowOf(46.8), 83);
 }
 
 // Point checks alone would pass a map shifted by a pixel or two; the coasts
 // crossed by the equator pin the scale and the origin to within one pixel.
-TEST_F(WorldMap, EquatorCrossesCoastsWhereTheScaleSaysItShould) {
+TEST_P(WorldMap, EquatorCrossesCoastsWhereTheScaleSaysItShould) {
+  const Map map(GetParam());
+  ASSERT_TRUE(map.Valid());
   struct Coast {
     const char* name;
     double lon;
@@ -115,21 +135,44 @@ TEST_F(WorldMap, EquatorCrossesCoastsWhereTheScaleSaysItShould) {
       {"Ecuador, Pacific coast", -80.0, true},
       {"Gabon, Atlantic coast", 9.3, true},
       {"Somalia, Indian Ocean coast", 43.6, false},
-      {"Sumatra, west coast", 99.3, true},
+      {"Borneo, west coast", 109.0, true},
   };
   const int row = RowOf(0.0);
   for (const Coast& c : coasts) {
     SCOPED_TRACE(c.name);
     const int expected = ColumnOf(c.lon);
-    std::optional<int> found;
-    for (int x = expected - 4; x <= expected + 4 && !found; ++x) {
-      const bool westSea = IsSea(map_, x - 1, row);
-      const bool hereSea = IsSea(map_, x, row);
+    std::optional<int> found;  // the crossing nearest the expected column
+    for (int d = 0; d <= 8 && !found; ++d) {
+      const int x = expected + (d % 2 ? (d + 1) / 2 : -d / 2);
+      const bool westSea = map.IsSea(x - 1, row);
+      const bool hereSea = map.IsSea(x, row);
       if (c.landToTheEast ? (westSea && !hereSea) : (!westSea && hereSea)) found = x;
     }
     ASSERT_TRUE(found.has_value()) << "no coast near column " << expected;
     EXPECT_LE(std::abs(*found - expected), 1) << "coast at column " << *found << ", expected " << expected;
   }
 }
+
+// Large cities are marked, so a user finds the place to press.
+TEST_P(WorldMap, LargeCitiesAreDots) {
+  const Map map(GetParam());
+  ASSERT_TRUE(map.Valid());
+  const QColor dot = ChooserMapStyle().city;
+  struct City {
+    const char* name;
+    double lat, lon;
+  };
+  for (const City& c : {City{"Chicago", 41.88, -87.63}, City{"London", 51.51, -0.13}, City{"Tokyo", 35.68, 139.69}}) {
+    SCOPED_TRACE(c.name);
+    const QColor seen = map.At(ColumnOf(c.lon), RowOf(c.lat));
+    EXPECT_LT(std::abs(seen.red() - dot.red()) + std::abs(seen.green() - dot.green()) +
+                  std::abs(seen.blue() - dot.blue()),
+              120)
+        << qPrintable(seen.name());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelDensity, WorldMap, ::testing::Values(1, 2),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
 
 }  // namespace
