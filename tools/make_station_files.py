@@ -12,6 +12,8 @@ Usage:
 Install the first source with `apt-get install weather-util-data`.  The other two are plain
 data files kept beside the project (shared/data-src/gempak and shared/data-src/ncei).
 
+Station names end in the country, written one way for each country (see COUNTRY_CODES).
+
 All three outputs are comma-separated: text fields in double quotes, numbers bare, one record
 per line, LF line ends, UTF-8 (a few station names are not plain ASCII).
 
@@ -56,6 +58,57 @@ ADDED_POSITIONS = {
     "KCPF": (37.386666, -83.261666, "Wendell H Ford Airport, KY, United States"),
     "UGAM": (42.52687, 43.13538, "Ambrolauri Airport, Georgia"),
 }
+
+# weather-util names a station's country in one of several ways: a name ("United
+# States"), another spelling of it ("United States of America", "United States Of
+# America") or a two-letter ISO 3166 code ("US", "IN", "RU").  The list shows one form
+# of each country: weather-util's own full name where it has one for that country.
+# Puerto Rico stands as a state of the United States, as in weather-util's other
+# Puerto Rican entries.
+COUNTRY_CODES = {
+    "AE": "United Arab Emirates", "AM": "Armenia", "AO": "Angola", "AQ": "Antarctica",
+    "AR": "Argentina", "AU": "Australia", "AZ": "Azerbaijan", "BD": "Bangladesh",
+    "BG": "Bulgaria", "BO": "Bolivia", "BR": "Brazil", "BS": "Bahamas, The",
+    "BT": "Bhutan", "BW": "Botswana", "BY": "Belarus", "CA": "Canada",
+    "CD": "Congo, Democratic Republic Of The", "CH": "Switzerland", "CK": "Cook Islands",
+    "CL": "Chile", "CM": "Cameroon", "CN": "China", "CO": "Colombia", "CU": "Cuba",
+    "CV": "Cape Verde", "CZ": "Czech Republic", "DE": "Germany", "DK": "Denmark",
+    "DO": "Dominican Republic", "DZ": "Algeria", "EC": "Ecuador", "EE": "Estonia",
+    "EG": "Egypt", "EH": "Western Sahara", "ES": "Spain", "FJ": "Fiji", "FR": "France",
+    "GA": "Gabon", "GB": "United Kingdom", "GE": "Georgia", "GQ": "Equatorial Guinea",
+    "GR": "Greece", "GT": "Guatemala", "GY": "Guyana", "HN": "Honduras", "HU": "Hungary",
+    "ID": "Indonesia", "IE": "Ireland", "IL": "Israel", "IN": "India", "IQ": "Iraq",
+    "IR": "Iran", "IS": "Iceland", "IT": "Italy", "JP": "Japan", "KG": "Kyrgyzstan",
+    "KH": "Cambodia", "KR": "Korea, South", "KW": "Kuwait", "KZ": "Kazakhstan",
+    "LA": "Laos", "LK": "Sri Lanka", "LV": "Latvia", "LY": "Libya", "MA": "Morocco",
+    "MD": "Moldova", "ML": "Mali", "MM": "Myanmar", "MN": "Mongolia", "MR": "Mauritania",
+    "MS": "Montserrat", "MU": "Mauritius", "MV": "Maldives", "MX": "Mexico",
+    "MY": "Malaysia", "MZ": "Mozambique", "NA": "Namibia", "NG": "Nigeria",
+    "NL": "Netherlands", "NO": "Norway", "NR": "Nauru", "OM": "Oman", "PA": "Panama",
+    "PE": "Peru", "PF": "French Polynesia", "PG": "Papua New Guinea", "PK": "Pakistan",
+    "PL": "Poland", "PR": "PR, United States", "PT": "Portugal", "PY": "Paraguay",
+    "QA": "Qatar", "RO": "Romania", "RS": "Serbia", "RU": "Russia", "RW": "Rwanda",
+    "SA": "Saudi Arabia", "SD": "Sudan", "SE": "Sweden", "SG": "Singapore",
+    "SI": "Slovenia", "SN": "Senegal", "SO": "Somalia", "SR": "Suriname",
+    "SZ": "Swaziland", "TC": "Turks And Caicos Islands", "TH": "Thailand",
+    "TJ": "Tajikistan", "TM": "Turkmenistan", "TN": "Tunisia", "TO": "Tonga",
+    "TR": "Turkey", "TZ": "Tanzania", "US": "United States", "UZ": "Uzbekistan",
+    "VC": "Saint Vincent And The Grenadines", "VN": "Vietnam", "VU": "Vanuatu",
+    "XK": "Kosovo", "ZA": "South Africa", "ZM": "Zambia", "ZW": "Zimbabwe",
+}
+COUNTRY_SPELLINGS = {
+    "United States of America": "United States",
+    "United States Of America": "United States",
+}
+
+
+def one_country_name(name):
+    """The station name with its last part (the country) in the one form the list uses."""
+    head, sep, last = name.rpartition(", ")
+    if not sep:
+        return name
+    return head + sep + COUNTRY_CODES.get(last, COUNTRY_SPELLINGS.get(last, last))
+
 
 # Test beds, not operational radars.
 RADAR_LEFT_OUT = {"KCRI", "KOUN"}
@@ -110,7 +163,7 @@ def make_repstn(path):
         lat100, lon100 = hundredths(pos[0]), hundredths(pos[1])
         if not (-9000 <= lat100 <= 9000 and -18000 <= lon100 <= 18000):
             sys.exit(f"{ident}: position out of range")
-        rows[ident] = f"{quote(ident)},{lat100},{lon100},{quote(name)}"
+        rows[ident] = f"{quote(ident)},{lat100},{lon100},{quote(one_country_name(name))}"
     return [rows[k] for k in sorted(rows)]
 
 

@@ -254,6 +254,33 @@ TEST(MapSearch, ShippedStationsAroundBismarck) {
             r.entries.end());
 }
 
+// Each country is named one way in the list: no two-letter codes, no second spelling.
+TEST(StationFiles, ShippedNamesEndInOneFormOfTheirCountry) {
+  std::ifstream file(kShipped + "/" + kReportingStationsFile);
+  ASSERT_TRUE(file);
+  std::string line;
+  int unitedStates = 0;
+  while (std::getline(file, line)) {
+    const std::size_t comma = line.rfind(", ");
+    ASSERT_NE(comma, std::string::npos) << line;
+    const std::string country = line.substr(comma + 2, line.size() - comma - 3);  // before the closing quote
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(country.size() == 2 && std::all_of(country.begin(), country.end(), ::isupper));
+    EXPECT_NE(country, "United States of America");
+    EXPECT_NE(country, "United States Of America");
+    if (country == "United States") ++unitedStates;
+  }
+  EXPECT_GT(unitedStates, 2000);
+  // Around Chicago every American station reads the same way.
+  const MapSearchResult r = MapSearch(250 - 87.7 * 1.4, 149 - 41.9 * 1.4, kShipped);
+  ASSERT_EQ(r.error, std::nullopt);
+  for (const std::string& entry : r.entries) {
+    EXPECT_TRUE(entry.ends_with(", IL, United States") || entry.ends_with(", IN, United States") ||
+                entry.ends_with(", WI, United States"))
+        << entry;
+  }
+}
+
 TEST(StationFiles, AnyBytesAreSafe) {
   // Damaged files of every shape: random bytes drawn from the characters that matter to
   // the reader, positions beyond the globe, huge numbers.
