@@ -37,6 +37,13 @@ std::string Quoted(std::string_view s) {
   return out;
 }
 
+bool IsRadarPlaceholder(std::string_view name) {
+  for (const char* known : {"{product}", "{site}", "{region}", "{bbox}", "{width}", "{height}"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 // An absolute http(s) URL with a host, no blanks or control characters, and only
 // the placeholders this endpoint knows.
 std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool allowProduct) {
@@ -61,7 +68,7 @@ std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool a
     if (close == std::string_view::npos) return "unclosed '{' in " + Quoted(value);
     const std::string_view name = value.substr(open, close - open + 1);
     const bool known = ((name == "{id}" || name == "{ID}") && allowId) ||
-                       (name == "{product}" && allowProduct);
+                       (IsRadarPlaceholder(name) && allowProduct);
     if (!known) return "unknown placeholder " + std::string(name) + " in " + Quoted(value);
   }
   // A host part cannot hold a placeholder: the identifier must never choose the server.
@@ -156,8 +163,7 @@ Endpoints DefaultEndpoints() {
   e.obsFile = "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{ID}.TXT";
   e.obsQuery = e.obsFile;
   e.guidance = "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID}";
-  e.radar[0] = "https://radar.weather.gov/ridge/standard/{ID}_0.gif";
-  e.radar[1] = e.radar[0];
+  e.radar = MapLayerRadarTemplates(kPublicRadarLayers);
   e.maker = "https://www.chartnook.com";
   for (const char* host : kNistHosts) e.timeServers.push_back({host, 13});
   return e;
@@ -173,6 +179,17 @@ Endpoints ClassicEndpoints(std::string_view baseUrl) {
     e.radar[i] = base + "/radar/images/" + kClassicRadarDirs[i] + "/SI.{id}/latest.gif";
   }
   return e;
+}
+
+std::array<std::string, 6> MapLayerRadarTemplates(std::string_view baseUrl) {
+  const std::string base = WithoutTrailingSlashes(baseUrl);
+  // One transparent PNG for exactly the picture's box and size, in Web Mercator.
+  const std::string query =
+      "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857&BBOX={bbox}"
+      "&WIDTH={width}&HEIGHT={height}&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=";
+  const std::string site = base + "/{site}/ows" + query + "{site}_";
+  const std::string mosaic = base + "/{region}/{region}_cref_qcd/ows" + query + "{region}_cref_qcd";
+  return {site + "sr_bref", site + "sr_bref", mosaic, mosaic, site + "boha", site + "bdsa"};
 }
 
 std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view rawKey,
@@ -199,6 +216,11 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     e.radar = c.radar;
     return std::nullopt;
   }
+  if (key == "radar_layers") {
+    if (auto err = CheckUrl(value, false, false)) return prefixed(err);
+    e.radar = MapLayerRadarTemplates(value);
+    return std::nullopt;
+  }
   if (key == "maker") {
     if (auto err = CheckUrl(value, false, false)) return prefixed(err);
     e.maker = WithoutTrailingSlashes(value);
@@ -218,8 +240,8 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     return std::nullopt;
   }
   return "unknown endpoint key " + Quoted(key) +
-         " (known: observation_file, observation_query, guidance, radar0 to radar5, classic, "
-         "maker, time, time1 to time7)";
+         " (known: observation_file, observation_query, guidance, radar0 to radar5, radar_layers, "
+         "classic, maker, time, time1 to time7)";
 }
 
 std::optional<std::string> ApplyEndpointFile(Endpoints& e, const std::string& path) {

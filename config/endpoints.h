@@ -7,6 +7,8 @@
 //   {id}      the identifier as given, percent-encoded
 //   {ID}      the identifier upper-cased, percent-encoded
 //   {product} the radar product directory (radar templates only)
+//   {site} {region} {bbox} {width} {height}   the map-layer request of a composed radar
+//             picture (radar templates only; filled by FillRadarTemplate in radar/)
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,15 @@ inline constexpr const char* kEndpointsFileName = "skyticker-endpoints.ini";
 // The radar product folders of the original service layout, by product index.
 inline constexpr std::array<const char*, 6> kClassicRadarDirs = {
     "DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
+
+// The public map-layer (WMS) service the default radar templates ask.
+inline constexpr const char* kPublicRadarLayers = "https://opengeo.ncep.noaa.gov/geoserver";
+
+// The six radar templates of a GeoServer-style map-layer service at baseUrl: per-site
+// layers <site>_sr_bref (products 0 and 1), <site>_boha (4) and <site>_bdsa (5) at
+// baseUrl/<site>/ows, the regional mosaic <region>_cref_qcd (2 and 3) at
+// baseUrl/<region>/<region>_cref_qcd/ows.
+std::array<std::string, 6> MapLayerRadarTemplates(std::string_view baseUrl);
 
 Endpoints DefaultEndpoints();
 

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "config/endpoints.h"
+#include "radar/radar_map.h"
 
 // The product's directory of the classic image server layout is kClassicRadarDirs[index]
 // (config/endpoints.h), which fills the {product} placeholder of the radar templates.
 struct RadarProduct {
-  const char* caption;  // option caption in the radar window
+  const char* caption;     // option caption in the radar window
+  double rangeKm;          // from the site to the edges of a composed picture
+  RadarLegendKind legend;  // the colour legend of a composed picture
 };
 
 inline constexpr int kRadarProductCount = 6;
@@ -21,19 +24,45 @@ inline constexpr int kRadarProductCount = 6;
 const std::array<RadarProduct, kRadarProductCount>& RadarProducts();
 
 inline constexpr std::string_view kRadarWaitText = "Please Wait...";
-// Printed below the wait text when the configured server has no template for a product.
+// Shown in place of the wait text when the configured server has no template for a product.
 inline constexpr std::string_view kRadarNotServedText = "Not available from this radar server";
+// Shown when the read failed or brought no picture: over the base map of a composed
+// product, in place of the wait text for a finished picture.
+inline constexpr std::string_view kRadarNoDataText = "No data from the radar server";
+// A map-layer product needs the site's position from the radar site file.
+inline constexpr std::string_view kRadarNoPositionText = "Radar site not in radar-out.stn";
 
-// The three lines printed for a station with no radar site (the first one empty).
-const std::array<std::string_view, 3>& RadarOutOfRangeLines();
+// The lines shown for a station with no radar site.
+const std::array<std::string_view, 2>& RadarOutOfRangeLines();
 
 bool IsRadarProductIndex(int index);
 
-// The image URL of a product at a site: the product's template filled with the site
-// and the product directory.  nullopt for an index outside 0..5 or a product the
-// configured server does not serve (empty template).
+// The picture a product of a site is composed into (its range around the site).
+RadarFrame FrameFor(int index, const GeoPoint& site, int width, int height);
+
+// A template with a {bbox} asks for a transparent map layer over that box, composed over
+// our own base map; any other template names a finished picture shown as it comes.
+bool IsLayerTemplate(std::string_view tmpl);
+
+// The national mosaic region of a radar site, by its identifier: "alaska" (PA..),
+// "hawaii" (PH..), "guam" (PG..), "carib" (TJ..), else "conus".
+std::string_view RadarRegion(std::string_view site);
+
+// Fills one radar template.  Besides the placeholders of FillUrlTemplate ({id}, {ID},
+// {product}): {site} the site in lower case, {region} RadarRegion(site), both
+// percent-encoded; {bbox}, {width} and {height} the box and size of the map (numbers
+// and commas only).  nullopt when the template asks for a box and map is null.
+std::optional<std::string> FillRadarTemplate(std::string_view tmpl, std::string_view site,
+                                             std::string_view productDir,
+                                             const SiteProjection* map);
+
+// The image URL of a product at a site: the product's template filled with the site,
+// the product directory and, for a map layer, the frame's box and size.  nullopt for
+// an index outside 0..5, a product the configured server does not serve (empty
+// template), or a layer template without a frame.
 std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
-                                         std::string_view site);
+                                         std::string_view site,
+                                         const RadarFrame* frame = nullptr);
 
 // "Radar" + random * 100000 rounded to the nearest whole number, at least five digits
 // with leading zeros.  random is uniform in [0, 1); values outside are clamped.
@@ -41,15 +70,19 @@ std::string MakeRadarTag(double random);
 
 inline bool IsRadarTag(std::string_view tag) { return tag.substr(0, 5) == "Radar"; }
 
-// What one refresh of the radar image does: the texts to print (in order, each on its
-// own line at the print position) and the image to request, if any.
+// What one refresh of the radar image does: the texts that replace what the area shows
+// (in order, one a line from (10, 10)) and the image to request, if any.
 struct RadarRefreshPlan {
-  bool clear = false;                // fill the image area with white, print position to (10, 10)
-  std::vector<std::string> lines;    // texts to print after the clear
+  bool clear = false;                // fill the image area with white and show the lines
+  std::vector<std::string> lines;    // texts shown after the clear
   std::optional<std::string> url;    // the image read to start
+  std::optional<RadarFrame> frame;   // a map layer: the picture its reply is composed into
 };
 
 // now = true: the visible refresh (clear, wait text); false: the quiet one, which
-// leaves the current image up until the new one arrives.
+// leaves the current image up until the new one arrives.  sitePosition is the site's
+// place from the radar site file (a map-layer product needs it); width and height the
+// size of the picture area.
 RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view site, int index,
-                                  bool now);
+                                  bool now, const std::optional<GeoPoint>& sitePosition = {},
+                                  int width = 620, int height = 620);

@@ -127,6 +127,8 @@ struct Site {
   std::string_view id;
   int32_t lat = 0;  // converted: hundredths, east positive
   int32_t lon = 0;
+  float latDeg = 0;      // as written in the file
+  float lonWestDeg = 0;
 };
 
 bool ParseHundredths(std::string_view t, int32_t& out) {
@@ -181,6 +183,8 @@ bool NextSite(FieldReader& r, Site& site) {
       site.id = f[1];
       site.lat = RoundToInt32(static_cast<double>(lat) * 100);
       site.lon = RoundToInt32(static_cast<double>(lonWest) * -100);
+      site.latDeg = lat;
+      site.lonWestDeg = lonWest;
       return true;
     }
     r.SkipPastLineOf(recordStart);
@@ -244,6 +248,20 @@ std::string FolderForMessage(const std::string& folder) {
 }
 
 }  // namespace
+
+std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
+                                                  const std::string& folder) {
+  std::string content;
+  if (ReadWholeFile(folder, kRadarSitesFile, content) != FileState::Ok) return std::nullopt;
+  FieldReader r(content);
+  Site site;
+  while (NextSite(r, site)) {
+    if (site.id == siteId) {
+      return SitePosition{static_cast<double>(site.latDeg), -static_cast<double>(site.lonWestDeg)};
+    }
+  }
+  return std::nullopt;
+}
 
 MapSearchResult MapSearch(double x, double y, const std::string& folder) {
   MapSearchResult result;

@@ -25,6 +25,15 @@ std::string FindMosStation(Settings& settings, const std::string& folder = ".");
 // Radar site for settings.StationId, or "++++".
 std::string FindRadarSite(const Settings& settings, const std::string& folder = ".");
 
+// The position of a radar site (first exact identifier match in radar-out.stn), in
+// degrees with east positive; nullopt when the file or the site is missing.
+struct SitePosition {
+  double latitude = 0;
+  double longitude = 0;
+};
+std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
+                                                  const std::string& folder = ".");
+
 // Applies a chosen list entry: StationId, MosStationId (+ position), RadarSiteId,
 // StationName, in that order.  An empty entry changes nothing (returns false).
 bool SelectStation(Settings& settings, const std::string& entry, const std::string& folder = ".");

@@ -8,7 +8,9 @@
 #include "config/settings.h"
 #include "net/extract.h"
 #include "net/qt/url_read.h"
+#include "radar/qt/radar_picture.h"
 #include "radar/radar.h"
+#include "stations/stations.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
       reader_(reader),
       canvas_(kPictureSize, kPictureSize, QImage::Format_RGB32),
       printFont_(PrintFont()),
-      printMetrics_(printFont_) {
+      printMetrics_(printFont_),
+      baseMap_(RadarBaseMap()) {
   setObjectName("ucRadar");
   resize(kPictureSize, kPictureSize);
   picOut->setObjectName("picOut");
@@ -57,23 +60,41 @@ void ucRadar::RefreshNow(int16_t index) { Apply(index, true); }
 void ucRadar::RefreshQuiet(int16_t index) { Apply(index, false); }
 
 void ucRadar::RequestRadarImage(int16_t index) {
-  if (std::optional<std::string> url = RadarImageUrl(endpoints_, index, settings_.RadarSiteId)) {
-    StartImageRead(*url);
-  }
+  const std::string& site = settings_.RadarSiteId;
+  const RadarRefreshPlan plan =
+      PlanRadarRefresh(endpoints_, site, index, false, SitePosition(), kPictureSize, kPictureSize);
+  if (plan.url) StartImageRead(*plan.url, Pending{index, site, plan.frame});
 }
 
-void ucRadar::StartImageRead(const std::string& url) {
+std::optional<GeoPoint> ucRadar::SitePosition() const {
+  if (settings_.RadarSiteId == kNoSite) return std::nullopt;
+  const auto found = FindRadarSitePosition(settings_.RadarSiteId, stationFolder_);
+  if (!found) return std::nullopt;
+  return GeoPoint{found->latitude, found->longitude};
+}
+
+void ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
   lastTag_ = QString::fromStdString(MakeRadarTag(SharedRandom()));
+  pending_[lastTag_] = pending;
   reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, lastTag_,
                 UrlRead::kResynchronize);
 }
 
 void ucRadar::Apply(int16_t index, bool now) {
-  RadarRefreshPlan plan = PlanRadarRefresh(endpoints_, settings_.RadarSiteId, index, now);
-  if (plan.clear) Clear();
-  for (const std::string& line : plan.lines) Print(QString::fromStdString(line));
-  if (!plan.lines.empty() || plan.clear) Show();
-  if (plan.url) StartImageRead(*plan.url);
+  const std::string& site = settings_.RadarSiteId;
+  // The site file is only read when a map-layer template needs the position.
+  const bool layer = IsRadarProductIndex(index) &&
+                     IsLayerTemplate(endpoints_.radar[static_cast<size_t>(index)]);
+  const RadarRefreshPlan plan = PlanRadarRefresh(
+      endpoints_, site, index, now, layer ? SitePosition() : std::nullopt, kPictureSize, kPictureSize);
+  if (plan.clear) {
+    Clear();
+    for (const std::string& line : plan.lines) Print(QString::fromStdString(line));
+    const bool wait = plan.url && plan.lines.size() == 1 && plan.lines[0] == kRadarWaitText;
+    screen_ = wait ? Screen::Waiting : Screen::Message;
+    Show();
+  }
+  if (plan.url) StartImageRead(*plan.url, Pending{index, site, plan.frame});
 }
 
 void ucRadar::Clear() {
@@ -91,21 +112,60 @@ void ucRadar::Print(const QString& text) {
     painter.drawText(printPos_.x(), printPos_.y() + printMetrics_.ascent(), text);
   }
   printed_.append(text);
-  // Each printed text ends its line: the next starts at the left edge one line lower.
-  printPos_ = QPoint(0, printPos_.y() + printMetrics_.height());
+  // Every line of a message starts where the first one did.
+  printPos_ = QPoint(10, printPos_.y() + printMetrics_.height());
+}
+
+void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QString& message) {
+  RadarPictureParts parts;
+  parts.productIndex = pending.index;
+  parts.site = pending.site;
+  parts.layer = layer;
+  parts.message = message;
+  const QImage picture = ComposeRadarPicture(*pending.frame, parts, baseMap_);
+  canvas_.fill(kBackground);
+  {
+    QPainter painter(&canvas_);
+    painter.drawImage(0, 0, picture);
+  }
+  printed_.clear();
+  if (!message.isEmpty()) printed_.append(message);
 }
 
 void ucRadar::Show() { picOut->setPixmap(QPixmap::fromImage(canvas_)); }
 
 void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
   if (!IsRadarTag(tag.toStdString())) return;
-  // A failed read or data that is no picture leaves whatever is on screen.
-  if (!result.ok || result.picture.isNull()) return;
-  canvas_.fill(kBackground);
-  {
-    QPainter painter(&canvas_);
-    painter.drawImage(0, 0, result.picture);
+  const auto it = pending_.find(tag);
+  if (it == pending_.end()) return;
+  const Pending pending = it->second;
+  pending_.erase(it);
+  const bool good = result.ok && !result.picture.isNull();
+  if (!good) {
+    // The last good picture stays; only the wait text of the latest read gives way to
+    // the message (over the base map when the product is composed).
+    if (screen_ != Screen::Waiting || tag != lastTag_) return;
+    const QString message = QString::fromUtf8(kRadarNoDataText.data(), kRadarNoDataText.size());
+    if (pending.frame) {
+      ShowComposed(pending, nullptr, message);
+    } else {
+      Clear();
+      Print(message);
+    }
+    screen_ = Screen::Message;
+    Show();
+    return;
   }
-  printed_.clear();
+  if (pending.frame) {
+    ShowComposed(pending, &result.picture, QString());
+  } else {
+    canvas_.fill(kBackground);
+    {
+      QPainter painter(&canvas_);
+      painter.drawImage(0, 0, result.picture);
+    }
+    printed_.clear();
+  }
+  screen_ = Screen::Picture;
   Show();
 }

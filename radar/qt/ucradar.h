@@ -10,9 +10,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
+#include "radar/radar_map.h"
+
 struct Settings;
+class BaseMap;
 struct Endpoints;
 class UrlRead;
 struct UrlReadResult;
@@ -36,9 +41,21 @@ class ucRadar : public QWidget {
   // configured server does not serve starts nothing.
   void RequestRadarImage(int16_t index);
 
+  // The base map composed pictures are drawn on (default: basemap.dat of the current
+  // directory; null: land colour only).
+  void SetBaseMap(const BaseMap* map) { baseMap_ = map; }
+  // Where the radar site file is read (default: the current directory).
+  void SetStationFolder(const std::string& folder) { stationFolder_ = folder; }
+
+  // True while the area shows the wait text of the read started last.
+  bool waiting() const { return screen_ == Screen::Waiting; }
+  // True when the area shows a picture that arrived (the last good one).
+  bool showsPicture() const { return screen_ == Screen::Picture; }
+
   // What picOut shows, for tests and for the window.
   const QImage& canvas() const { return canvas_; }
-  // The texts printed since the area was last cleared or replaced by an image.
+  // The texts shown since the area was last cleared or replaced by an image (a message
+  // drawn over a composed picture is listed too).
   const QStringList& printedLines() const { return printed_; }
   QPoint printPosition() const { return printPos_; }
   // The tag of the read started last (empty before the first).
@@ -47,9 +64,18 @@ class ucRadar : public QWidget {
   QLabel* picOut;
 
  private:
+  enum class Screen { Empty, Waiting, Message, Picture };
+  struct Pending {
+    int16_t index = 0;
+    std::string site;
+    std::optional<RadarFrame> frame;  // a map layer composed into this frame
+  };
+
   void OnCompleted(const QString& tag, const UrlReadResult& result);
   void Apply(int16_t index, bool now);
-  void StartImageRead(const std::string& url);
+  void StartImageRead(const std::string& url, const Pending& pending);
+  void ShowComposed(const Pending& pending, const QImage* layer, const QString& message);
+  std::optional<GeoPoint> SitePosition() const;
   void Clear();
   void Print(const QString& text);
   void Show();
@@ -63,4 +89,8 @@ class ucRadar : public QWidget {
   QStringList printed_;
   QPoint printPos_{0, 0};
   QString lastTag_;
+  Screen screen_ = Screen::Empty;
+  std::map<QString, Pending> pending_;
+  const BaseMap* baseMap_ = nullptr;
+  std::string stationFolder_ = ".";
 };

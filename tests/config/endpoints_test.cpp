@@ -60,9 +60,12 @@ TEST(UrlTemplates, PlaceholdersAreFilledAndPercentEncoded) {
 TEST(EndpointDefaults, PublicServicesAndSevenTimeServersOnPort13) {
   const Endpoints e = DefaultEndpoints();
   EXPECT_EQ(e.obsFile, e.obsQuery);
-  EXPECT_EQ(FillUrlTemplate(e.radar[0], "bis"), "https://radar.weather.gov/ridge/standard/BIS_0.gif");
-  EXPECT_EQ(e.radar[1], e.radar[0]);
-  for (size_t i = 2; i < 6; ++i) EXPECT_TRUE(e.radar[i].empty()) << i;
+  // Every radar product is a map layer of the public service (see tests/radar).
+  EXPECT_EQ(e.radar, MapLayerRadarTemplates("https://opengeo.ncep.noaa.gov/geoserver/"));
+  for (const std::string& radar : e.radar) {
+    EXPECT_TRUE(radar.starts_with("https://opengeo.ncep.noaa.gov/geoserver/{")) << radar;
+    EXPECT_NE(radar.find("BBOX={bbox}&WIDTH={width}&HEIGHT={height}"), std::string::npos) << radar;
+  }
   EXPECT_EQ(e.maker, "https://www.chartnook.com");
   ASSERT_EQ(e.timeServers.size(), 7u);
   for (const HostPort& hp : e.timeServers) {
@@ -92,6 +95,8 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(ApplyEndpointSetting(e, "guidance", "http://c:81/m?s={id}"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "radar3", "http://d/{product}/{id}.gif"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "radar0", ""), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "radar5", "http://e/{site}/{region}?b={bbox}&w={width}&h={height}"),
+            std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "maker", "http://maker.example/"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "time2", "localhost:1313"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "time7", "[::1]"), std::nullopt);
@@ -100,6 +105,7 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(e.guidance, "http://c:81/m?s={id}");
   EXPECT_EQ(e.radar[3], "http://d/{product}/{id}.gif");
   EXPECT_EQ(e.radar[0], "");
+  EXPECT_EQ(e.radar[5], "http://e/{site}/{region}?b={bbox}&w={width}&h={height}");
   EXPECT_EQ(e.maker, "http://maker.example");
   EXPECT_EQ(e.timeServers[1].host, "localhost");
   EXPECT_EQ(e.timeServers[1].port, 1313);
@@ -121,6 +127,10 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(e.guidance, classic.guidance);
   EXPECT_EQ(e.radar, classic.radar);
   EXPECT_EQ(e.maker, "http://maker.example");  // not part of the classic layout
+
+  EXPECT_EQ(ApplyEndpointSetting(e, "radar_layers", "http://127.0.0.1:9001/geoserver"), std::nullopt);
+  EXPECT_EQ(e.radar, MapLayerRadarTemplates("http://127.0.0.1:9001/geoserver"));
+  EXPECT_EQ(e.obsFile, classic.obsFile);
 }
 
 TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
@@ -143,6 +153,11 @@ TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
       {"observation_file", "http://h/{id", "unclosed"},
       {"guidance", "http://{id}.example/x", "host"},
       {"maker", "http://h/{id}", "unknown placeholder"},
+      {"guidance", "http://h/?b={bbox}", "unknown placeholder {bbox}"},
+      {"observation_query", "http://h/{site}", "unknown placeholder {site}"},
+      {"radar1", "http://h/{sites}", "unknown placeholder {sites}"},
+      {"radar2", "http://{site}.h/x", "host"},
+      {"radar_layers", "http://h/{site}", "unknown placeholder"},
       {"classic", "127.0.0.1:8080", "http://"},
       {"time", "", "missing host"},
       {"time", "host:", "missing port"},

@@ -66,14 +66,71 @@ TEST(RadarImageUrl, SiteCannotAddPathSegments) {
   EXPECT_EQ(url->find('?'), std::string::npos) << *url;
 }
 
-TEST(RadarImageUrl, TodaysPublicServiceServesNeitherCompositeNorPrecipitation) {
+TEST(RadarImageUrl, DefaultsAskTodaysMapLayerServiceForAllSixProducts) {
   const Endpoints defaults = DefaultEndpoints();
-  // The public service has one base reflectivity image per site, upper-case site.
-  EXPECT_EQ(RadarImageUrl(defaults, 0, "kbis"),
-            std::optional<std::string>("https://radar.weather.gov/ridge/standard/KBIS_0.gif"));
-  for (int index = 2; index < kRadarProductCount; ++index) {
-    EXPECT_EQ(RadarImageUrl(defaults, index, "kbis"), std::nullopt) << index;
+  const GeoPoint bismarck{46.770833, -100.76055};
+  const std::string common =
+      "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857&BBOX=";
+  const struct {
+    int index;
+    const char* site;
+    const char* path;   // after https://opengeo.ncep.noaa.gov/geoserver
+    const char* layer;
+  } cases[] = {
+      {0, "kbis", "/kbis/ows", "kbis_sr_bref"},
+      {1, "kbis", "/kbis/ows", "kbis_sr_bref"},
+      {2, "kbis", "/conus/conus_cref_qcd/ows", "conus_cref_qcd"},
+      {3, "pahg", "/alaska/alaska_cref_qcd/ows", "alaska_cref_qcd"},
+      {3, "tjua", "/carib/carib_cref_qcd/ows", "carib_cref_qcd"},
+      {2, "phki", "/hawaii/hawaii_cref_qcd/ows", "hawaii_cref_qcd"},
+      {2, "pgua", "/guam/guam_cref_qcd/ows", "guam_cref_qcd"},
+      {4, "kbis", "/kbis/ows", "kbis_boha"},
+      {5, "KBIS", "/kbis/ows", "kbis_bdsa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + " " + c.site);
+    EXPECT_TRUE(IsLayerTemplate(defaults.radar[c.index]));
+    // Without the site's place there is no box to ask for.
+    EXPECT_EQ(RadarImageUrl(defaults, c.index, c.site), std::nullopt);
+    const RadarFrame frame = FrameFor(c.index, bismarck, 620, 620);
+    const SiteProjection map(frame);
+    const auto url = RadarImageUrl(defaults, c.index, c.site, &frame);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(*url, std::string("https://opengeo.ncep.noaa.gov/geoserver") + c.path + common +
+                        map.BboxText() + "&WIDTH=620&HEIGHT=620&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=" +
+                        c.layer);
   }
+  // Short and long range are different pictures of the same layer.
+  const RadarFrame shortRange = FrameFor(0, bismarck, 620, 620);
+  const RadarFrame longRange = FrameFor(1, bismarck, 620, 620);
+  EXPECT_EQ(shortRange.rangeKm, 230);
+  EXPECT_EQ(longRange.rangeKm, 460);
+  EXPECT_NE(RadarImageUrl(defaults, 0, "kbis", &shortRange), RadarImageUrl(defaults, 1, "kbis", &longRange));
+}
+
+TEST(FillRadarTemplate, Placeholders) {
+  const RadarFrame frame{{46.77, -100.76}, 230, 400, 300};
+  const SiteProjection map(frame);
+  const struct {
+    const char* tmpl;
+    const char* site;
+    std::optional<std::string> url;
+  } cases[] = {
+      {"http://h/{site}/{id}/{ID}/{product}", "kBis", "http://h/kbis/kBis/KBIS/DS.p19r0"},
+      {"http://h/{region}_x?b={bbox}&w={width}&h={height}", "pahg",
+       "http://h/alaska_x?b=" + map.BboxText() + "&w=400&h=300"},
+      // What the site brings is percent-encoded wherever it goes.
+      {"http://h/{site}/{region}?q={id}", "a/b?c&d={bbox}", "http://h/a%2Fb%3Fc%26d%3D%7Bbbox%7D/conus?q=a%2Fb%3Fc%26d%3D%7Bbbox%7D"},
+      // Unknown braces stay as they are.
+      {"http://h/{nope}/{site", "kbis", "http://h/{nope}/{site"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tmpl);
+    EXPECT_EQ(FillRadarTemplate(c.tmpl, c.site, "DS.p19r0", &map), c.url);
+  }
+  EXPECT_EQ(FillRadarTemplate("http://h/{bbox}", "kbis", "", nullptr), std::nullopt);
+  EXPECT_EQ(FillRadarTemplate("http://h/{site}.gif", "kbis", "", nullptr),
+            std::optional<std::string>("http://h/kbis.gif"));
 }
 
 TEST(MakeRadarTag, FiveDigitsRoundedToNearest) {
@@ -110,43 +167,55 @@ TEST(IsRadarTag, OnlyTheRadarPrefix) {
   EXPECT_FALSE(IsRadarTag(""));
 }
 
-TEST(PlanRadarRefresh, WhatEachRefreshPrintsAndRequests) {
+TEST(PlanRadarRefresh, WhatEachRefreshShowsAndRequests) {
   Endpoints e = ClassicEndpoints("http://h:8");
   e.radar[3] = "";
+  e.radar[4] = "http://h:8/{site}/ows?BBOX={bbox}";
   using Lines = std::vector<std::string>;
-  const Lines outOfRange = {"", "Not within adequate range", " of an U.S. Radar"};
-  const Lines waitThenOutOfRange = {"Please Wait...", "", "Not within adequate range",
-                                    " of an U.S. Radar"};
+  const Lines outOfRange = {"Not within adequate range", " of an U.S. Radar"};
+  const std::optional<GeoPoint> at = GeoPoint{46.77, -100.76};
   const struct {
     const char* site;
     int index;
     bool now;
+    std::optional<GeoPoint> position;
     bool clear;
     Lines lines;
     bool requests;
+    bool composed;
   } cases[] = {
-      {"kbis", 0, true, true, {"Please Wait..."}, true},
-      {"kbis", 5, false, false, {}, true},
-      {"kbis", 6, true, true, {"Please Wait..."}, false},
-      {"kbis", -1, false, false, {}, false},
-      {"++++", 3, true, true, waitThenOutOfRange, false},
-      {"++++", 0, false, false, outOfRange, false},
-      // No site: the lines come whatever the index.
-      {"++++", 6, true, true, waitThenOutOfRange, false},
-      {"++++", 6, false, false, outOfRange, false},
+      {"kbis", 0, true, {}, true, {"Please Wait..."}, true, false},
+      {"kbis", 5, false, {}, false, {}, true, false},
+      {"kbis", 6, true, {}, true, {"Please Wait..."}, false, false},
+      {"kbis", -1, false, {}, false, {}, false, false},
+      // No site: the same message in place of the wait text, now or quietly, any index.
+      {"++++", 3, true, at, true, outOfRange, false, false},
+      {"++++", 0, false, at, true, outOfRange, false, false},
+      {"++++", 6, true, {}, true, outOfRange, false, false},
       // A product the configured server does not serve.
-      {"kbis", 3, true, true, {"Please Wait...", "Not available from this radar server"}, false},
-      {"kbis", 3, false, false, {}, false},
+      {"kbis", 3, true, {}, true, {"Not available from this radar server"}, false, false},
+      {"kbis", 3, false, {}, false, {}, false, false},
+      // A map layer is composed around the site's place, which must be known.
+      {"kbis", 4, true, at, true, {"Please Wait..."}, true, true},
+      {"kbis", 4, false, at, false, {}, true, true},
+      {"kbis", 4, true, {}, true, {"Radar site not in radar-out.stn"}, false, false},
+      {"kbis", 4, false, {}, false, {}, false, false},
       // Only the exact marker means no site.
-      {"+++", 0, true, true, {"Please Wait..."}, true},
+      {"+++", 0, true, {}, true, {"Please Wait..."}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + std::to_string(c.index) + (c.now ? " now" : " quiet"));
-    RadarRefreshPlan plan = PlanRadarRefresh(e, c.site, c.index, c.now);
+    RadarRefreshPlan plan = PlanRadarRefresh(e, c.site, c.index, c.now, c.position, 620, 600);
     EXPECT_EQ(plan.clear, c.clear);
     EXPECT_EQ(plan.lines, c.lines);
     EXPECT_EQ(plan.url.has_value(), c.requests);
-    if (c.requests) {
+    EXPECT_EQ(plan.frame.has_value(), c.composed);
+    if (c.composed) {
+      EXPECT_EQ(plan.frame->width, 620);
+      EXPECT_EQ(plan.frame->height, 600);
+      EXPECT_EQ(plan.frame->rangeKm, 230);
+      EXPECT_EQ(plan.url, RadarImageUrl(e, c.index, c.site, &*plan.frame));
+    } else if (c.requests) {
       EXPECT_EQ(plan.url, RadarImageUrl(e, c.index, c.site));
     }
   }

@@ -195,13 +195,13 @@ TEST_F(RadarWindowTest, EveryThirdMinuteRefreshesQuietly) {
   EXPECT_EQ(Settled().size(), 4);
 }
 
-TEST_F(RadarWindowTest, OutOfRangeBlockRepeatsEveryThirdMinute) {
+TEST_F(RadarWindowTest, OutOfRangeMessageStaysOnceThroughTheQuietRefreshes) {
   settings.RadarSiteId = "++++";
   frmRadar window(settings, endpoints, reader, clock);
-  EXPECT_EQ(window.ucRadar1().printedLines().count("Not within adequate range"), 1);
+  const QStringList message = {"Not within adequate range", " of an U.S. Radar"};
+  EXPECT_EQ(window.ucRadar1().printedLines(), message);
   for (int i = 0; i < 9; ++i) window.tmrMinute_Timer();
-  EXPECT_EQ(window.ucRadar1().printedLines().count("Not within adequate range"), 4);
-  EXPECT_EQ(window.ucRadar1().printedLines().count("Please Wait..."), 1);
+  EXPECT_EQ(window.ucRadar1().printedLines(), message);
   EXPECT_EQ(reader.Outstanding(), 0);
   EXPECT_TRUE(Settled().isEmpty());
 }

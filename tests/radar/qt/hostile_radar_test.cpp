@@ -97,7 +97,7 @@ TEST_F(HostileRadarTest, EveryCaseLeavesThePictureAndTheNextOneIsShown) {
       {"HTML page with status 200", hostile::Ok("<html><body>No radar</body></html>\n", "text/html")},
       {"empty reply", hostile::Ok({}, "image/gif")},
       {"GIF claiming 30000 x 30000", hostile::Ok(Gif(30000, 30000, 30000, 30000), "image/gif")},
-      {"GIF claiming 30000 x 30000, wait text stays", hostile::Ok(Gif(30000, 30000, 30000, 30000), "image/gif"),
+      {"GIF claiming 30000 x 30000, no data", hostile::Ok(Gif(30000, 30000, 30000, 30000), "image/gif"),
        true},
       // The decoder clips the frame to the screen: a 10 x 10 picture.
       {"small screen, frame of 30000 x 30000", hostile::Ok(Gif(10, 10, 30000, 30000), "image/gif"), false,
@@ -139,7 +139,7 @@ TEST_F(HostileRadarTest, EveryCaseLeavesThePictureAndTheNextOneIsShown) {
     if (c.decodes) {
       EXPECT_TRUE(radar.canvas() == Shown(c.script.body));
     } else if (c.now) {
-      EXPECT_EQ(radar.printedLines(), QStringList{"Please Wait..."});
+      EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
     } else {
       EXPECT_TRUE(radar.canvas() == before) << "the previous picture stays";
     }

@@ -106,7 +106,7 @@ TEST_F(RadarImageTest, RefreshNowShowsWaitTextThenThePicture) {
   EXPECT_EQ(radar.canvas().pixelColor(5, 5), QColor(Qt::white));
   EXPECT_EQ(radar.canvas().pixelColor(600, 600), QColor(Qt::white));
   EXPECT_GT(TextPixels(radar.canvas(), 10, 10 + LineHeight()), 50);
-  EXPECT_EQ(radar.printPosition(), QPoint(0, 10 + LineHeight()));
+  EXPECT_EQ(radar.printPosition(), QPoint(10, 10 + LineHeight()));
   EXPECT_TRUE(radar.lastTag().startsWith("Radar"));
   EXPECT_GE(radar.lastTag().size(), 10);
 
@@ -118,24 +118,26 @@ TEST_F(RadarImageTest, RefreshNowShowsWaitTextThenThePicture) {
             radar.canvas().convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(RadarImageTest, NoRadarSitePrintsTheOutOfRangeBlockEachTime) {
+TEST_F(RadarImageTest, NoRadarSiteShowsTheOutOfRangeMessageInPlaceOfTheWaitText) {
   settings.RadarSiteId = "++++";
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(3);
-  EXPECT_EQ(radar.printedLines(), (QStringList{"Please Wait...", "", "Not within adequate range",
-                                               " of an U.S. Radar"}));
+  const QStringList message = {"Not within adequate range", " of an U.S. Radar"};
+  EXPECT_EQ(radar.printedLines(), message);
   EXPECT_EQ(reader.Outstanding(), 0);
+  const QImage shown = radar.canvas();
 
+  // The quiet refreshes show the same message, never a pile of copies.
   for (int i = 0; i < 3; ++i) radar.RefreshQuiet(3);
-  EXPECT_EQ(radar.printedLines().count("Not within adequate range"), 4);
-  EXPECT_EQ(radar.printedLines().count(" of an U.S. Radar"), 4);
-  EXPECT_EQ(radar.printedLines().size(), 13);
+  EXPECT_EQ(radar.printedLines(), message);
+  EXPECT_EQ(radar.canvas(), shown);
   EXPECT_EQ(reader.Outstanding(), 0);
 
-  // Every block is drawn one below the other, the last one still inside the area.
+  // Both lines start at the wait text's place, one below the other.
   const int h = LineHeight();
-  EXPECT_EQ(radar.printPosition(), QPoint(0, 10 + 13 * h));
-  EXPECT_GT(TextPixels(radar.canvas(), 10 + 11 * h, 10 + 13 * h), 50);
+  EXPECT_EQ(radar.printPosition(), QPoint(10, 10 + 2 * h));
+  EXPECT_GT(TextPixels(radar.canvas(), 10, 10 + h), 50);
+  EXPECT_GT(TextPixels(radar.canvas(), 10 + h, 10 + 2 * h), 50);
   QTest::qWait(100);
   EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -158,14 +160,13 @@ TEST_F(RadarImageTest, ProductWithoutTemplateSaysSoAndRequestsNothing) {
   endpoints.radar[2] = "";
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(2);
-  EXPECT_EQ(radar.printedLines(),
-            (QStringList{"Please Wait...", "Not available from this radar server"}));
+  EXPECT_EQ(radar.printedLines(), QStringList{"Not available from this radar server"});
   radar.RefreshQuiet(2);
-  EXPECT_EQ(radar.printedLines().size(), 2);
+  EXPECT_EQ(radar.printedLines(), QStringList{"Not available from this radar server"});
   EXPECT_EQ(reader.Outstanding(), 0);
 }
 
-TEST_F(RadarImageTest, FailedOrUnusableReadLeavesTheWaitText) {
+TEST_F(RadarImageTest, FailedOrUnusableReadReplacesTheWaitTextWithTheNoDataMessage) {
   server.Route("/radar/images/DS.p20-r/SI.kbis/latest.gif", {200, "GIF89a but not really", 0});
   server.Route("/radar/images/DS.p37cr/SI.kbis/latest.gif", {500, "", 0, "text/plain"});
   // Product 3 has no route: 404.
@@ -176,8 +177,10 @@ TEST_F(RadarImageTest, FailedOrUnusableReadLeavesTheWaitText) {
     const QImage before = radar.canvas();
     ASSERT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0; }));
     QTest::qWait(20);
-    EXPECT_EQ(radar.printedLines(), QStringList{"Please Wait..."});
-    EXPECT_EQ(radar.canvas(), before);
+    EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
+    EXPECT_NE(radar.canvas(), before);
+    EXPECT_GT(TextPixels(radar.canvas(), 10, 10 + LineHeight()), 50);
+    EXPECT_FALSE(radar.showsPicture());
   }
   EXPECT_EQ(server.requests().size(), 3);
 }

@@ -1,0 +1,334 @@
+// Composed radar pictures against a map-layer server on 127.0.0.1 that answers each
+// map request with a transparent overlay holding a mark at a known place.
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+#include "config/endpoints.h"
+#include "config/settings.h"
+#include "geo/basemap.h"
+#include "net/qt/url_read.h"
+#include "radar/qt/ucradar.h"
+#include "radar/radar.h"
+#include "radar/radar_map.h"
+#include "tests/support/net_test_servers.h"
+
+namespace {
+
+using testnet::WaitUntil;
+
+constexpr double kRad = std::numbers::pi / 180;
+constexpr double kR = 6378137.0;
+const QColor kMark(255, 0, 128);
+const QColor kLand(226, 223, 214);
+const QColor kWater(183, 203, 222);
+
+double X(double lon) { return kR * lon * kRad; }
+double Y(double lat) { return kR * std::log(std::tan(std::numbers::pi / 4 + lat * kRad / 2)); }
+
+// What the picture of a site should cover, worked out here from first principles:
+// a Web Mercator square of 620 pixels whose half side is the range at the site.
+struct Box {
+  double minX, minY, maxX, maxY;
+};
+Box ExpectedBox(double lat, double lon, double rangeKm) {
+  const double half = rangeKm * 1000 / std::cos(lat * kRad);
+  return {X(lon) - half, Y(lat) - half, X(lon) + half, Y(lat) + half};
+}
+QPointF PixelIn(const Box& b, double lat, double lon, int w = 620, int h = 620) {
+  return {(X(lon) - b.minX) / (b.maxX - b.minX) * w, (b.maxY - Y(lat)) / (b.maxY - b.minY) * h};
+}
+
+QByteArray Png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// The map-layer server: reads BBOX, WIDTH and HEIGHT like a real one and draws a 5 x 5
+// mark centred on the mark's place; or answers as told.
+class LayerServer {
+ public:
+  enum class Answer { Mark, Fail, Empty, NotAnImage, TooWide, Noise };
+
+  LayerServer() {
+    http_.SetHandler([this](const testnet::HttpRequest& r) { return Reply(r); });
+  }
+  bool Listen() { return http_.Listen(); }
+  std::string Base() const { return http_.BaseUrl().toStdString() + "/geoserver"; }
+  QList<QUrlQuery> queries;
+  QStringList paths;
+  Answer answer = Answer::Mark;
+  double markLat = 0, markLon = 0;
+
+ private:
+  testnet::HttpResponse Reply(const testnet::HttpRequest& r) {
+    const QUrl url(QString::fromLatin1(r.target));
+    paths.append(url.path());
+    const QUrlQuery query(url);
+    queries.append(query);
+    switch (answer) {
+      case Answer::Fail: return testnet::HttpResponse::Status(500, "broken");
+      case Answer::Empty: return testnet::HttpResponse::Ok({}, "image/png");
+      case Answer::NotAnImage:
+        return testnet::HttpResponse::Ok("<ServiceExceptionReport><ServiceException>Layer not found"
+                                         "</ServiceException></ServiceExceptionReport>",
+                                         "application/vnd.ogc.se_xml");
+      case Answer::TooWide: {
+        QImage wide(9000, 2, QImage::Format_ARGB32);
+        wide.fill(Qt::transparent);
+        return testnet::HttpResponse::Ok(Png(wide), "image/png");
+      }
+      case Answer::Noise: {
+        QImage noise(620, 620, QImage::Format_RGB32);
+        for (int y = 0; y < 620; ++y)
+          for (int x = 0; x < 620; ++x) noise.setPixel(x, y, qRgb(x * 7 ^ y * 13, x * y, x + y * 3));
+        return testnet::HttpResponse::Ok(Png(noise), "image/png");
+      }
+      case Answer::Mark: break;
+    }
+    const int w = query.queryItemValue("WIDTH").toInt();
+    const int h = query.queryItemValue("HEIGHT").toInt();
+    const QStringList b = query.queryItemValue("BBOX").split(',');
+    if (w < 1 || h < 1 || w > 2000 || h > 2000 || b.size() != 4) return testnet::HttpResponse::Status(400);
+    const Box box{b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble()};
+    QImage overlay(w, h, QImage::Format_ARGB32);
+    overlay.fill(Qt::transparent);
+    const QPointF at = PixelIn(box, markLat, markLon, w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (std::abs(x + 0.5 - at.x()) <= 2.5 && std::abs(y + 0.5 - at.y()) <= 2.5) overlay.setPixelColor(x, y, kMark);
+      }
+    }
+    return testnet::HttpResponse::Ok(Png(overlay), "image/png");
+  }
+
+  testnet::HttpServer http_;
+};
+
+const BaseMap* SourceBaseMap() {
+  static const std::optional<BaseMap> map = BaseMap::Load(SKY_SOURCE_DIR "/data/basemap.dat");
+  return map ? &*map : nullptr;
+}
+
+// Centre of the mark's pixels, or (-1, -1) when none shows.
+QPointF MarkCentre(const QImage& canvas) {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      if (canvas.pixelColor(x, y) == kMark) {
+        sx += x + 0.5;
+        sy += y + 0.5;
+        ++n;
+      }
+    }
+  }
+  return n ? QPointF(sx / n, sy / n) : QPointF(-1, -1);
+}
+
+int BluePixels(const QImage& canvas) {
+  int n = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) n += canvas.pixelColor(x, y) == QColor(0, 0, 192);
+  return n;
+}
+
+class RadarLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Listen());
+    ASSERT_NE(SourceBaseMap(), nullptr);
+    endpoints = ClassicEndpoints("http://127.0.0.1:9");
+    ASSERT_EQ(ApplyEndpointSetting(endpoints, "radar_layers", server.Base()), std::nullopt);
+  }
+
+  void Configure(ucRadar& radar) {
+    radar.SetStationFolder(SKY_SOURCE_DIR "/data");
+    radar.SetBaseMap(SourceBaseMap());
+  }
+
+  LayerServer server;
+  Endpoints endpoints;
+  Settings settings;
+  UrlRead reader;
+};
+
+TEST_F(RadarLayerTest, MarkLandsOnItsPixelForSitesFarApartAndEveryProduct) {
+  const struct {
+    const char* site;
+    double lat, lon;  // as radar-out.stn gives them
+    int product;
+    const char* path;
+    const char* layer;
+  } cases[] = {
+      {"kbis", 46.770833, -100.76055, 0, "/geoserver/kbis/ows", "kbis_sr_bref"},
+      {"kamx", 25.611083, -80.412667, 1, "/geoserver/kamx/ows", "kamx_sr_bref"},
+      {"pahg", 60.725914, -151.35146, 2, "/geoserver/alaska/alaska_cref_qcd/ows", "alaska_cref_qcd"},
+      {"tjua", 18.115667, -66.078167, 3, "/geoserver/carib/carib_cref_qcd/ows", "carib_cref_qcd"},
+      {"pahg", 60.725914, -151.35146, 4, "/geoserver/pahg/ows", "pahg_boha"},
+      {"kamx", 25.611083, -80.412667, 5, "/geoserver/kamx/ows", "kamx_bdsa"},
+      {"tjua", 18.115667, -66.078167, 0, "/geoserver/tjua/ows", "tjua_sr_bref"},
+      {"kbis", 46.770833, -100.76055, 1, "/geoserver/kbis/ows", "kbis_sr_bref"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " product " + std::to_string(c.product));
+    const double range = RadarProducts()[c.product].rangeKm;
+    // Between the rings, away from their labels, the caption and the legend.
+    const GeoPoint mark = Destination({c.lat, c.lon}, 300, range * 0.33);
+    server.markLat = mark.lat;
+    server.markLon = mark.lon;
+    server.queries.clear();
+    server.paths.clear();
+    settings.RadarSiteId = c.site;
+    ucRadar radar(settings, endpoints, reader);
+    Configure(radar);
+    radar.RefreshNow(static_cast<int16_t>(c.product));
+    ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture(); }));
+
+    ASSERT_EQ(server.queries.size(), 1);
+    const QUrlQuery& q = server.queries[0];
+    EXPECT_EQ(server.paths[0], c.path);
+    EXPECT_EQ(q.queryItemValue("LAYERS"), c.layer);
+    EXPECT_EQ(q.queryItemValue("CRS"), "EPSG:3857");
+    EXPECT_EQ(q.queryItemValue("REQUEST"), "GetMap");
+    EXPECT_EQ(q.queryItemValue("WIDTH"), "620");
+    EXPECT_EQ(q.queryItemValue("HEIGHT"), "620");
+    const QStringList b = q.queryItemValue("BBOX").split(',');
+    ASSERT_EQ(b.size(), 4);
+    const Box want = ExpectedBox(c.lat, c.lon, range);
+    EXPECT_NEAR(b[0].toDouble(), want.minX, 1.0);
+    EXPECT_NEAR(b[1].toDouble(), want.minY, 1.0);
+    EXPECT_NEAR(b[2].toDouble(), want.maxX, 1.0);
+    EXPECT_NEAR(b[3].toDouble(), want.maxY, 1.0);
+
+    const QPointF expected = PixelIn(want, mark.lat, mark.lon);
+    const QPointF shown = MarkCentre(radar.canvas());
+    EXPECT_NEAR(shown.x(), expected.x(), 1.0);
+    EXPECT_NEAR(shown.y(), expected.y(), 1.0);
+    EXPECT_TRUE(radar.printedLines().isEmpty());
+  }
+}
+
+// The base map is drawn through the same projection: open sea where it should be, land
+// at the site, and the state line between North and South Dakota where it runs.
+TEST_F(RadarLayerTest, BaseMapLinesUpWithTheLayer) {
+  server.answer = LayerServer::Answer::Empty;  // the base map alone, with the message
+  struct Probe {
+    const char* site;
+    double lat, lon;
+  };
+  auto Compose = [&](const char* site) {
+    settings.RadarSiteId = site;
+    auto radar = std::make_unique<ucRadar>(settings, endpoints, reader);
+    Configure(*radar);
+    radar->RefreshNow(0);
+    EXPECT_TRUE(WaitUntil([&] { return !radar->waiting(); }));
+    return radar->canvas().copy();
+  };
+  auto Luminance = [](const QColor& c) { return (c.red() + c.green() + c.blue()) / 3.0; };
+
+  const QImage miami = Compose("kamx");
+  const Box miamiBox = ExpectedBox(25.611083, -80.412667, 230);
+  // The Straits of Florida, south-east of the site.
+  const QPointF sea = PixelIn(miamiBox, 24.8, -79.5);
+  EXPECT_EQ(miami.pixelColor(int(sea.x()), int(sea.y())), kWater);
+  // Inland, west of the site.
+  const QPointF glades = PixelIn(miamiBox, 26.3, -81.3);
+  EXPECT_EQ(miami.pixelColor(int(glades.x()), int(glades.y())), kLand);
+
+  const QImage bismarck = Compose("kbis");
+  const Box bisBox = ExpectedBox(46.770833, -100.76055, 230);
+  // Down the meridian 101.5 W: land on either side of the state line at 45.94 N,
+  // and a line drawn across that row.
+  const QPointF line = PixelIn(bisBox, 45.9355, -101.5);
+  double darkest = 255;
+  for (int dy = -2; dy <= 2; ++dy) {
+    darkest = std::min(darkest, Luminance(bismarck.pixelColor(int(line.x()), int(line.y()) + dy)));
+  }
+  EXPECT_LT(darkest, 185) << "no state line near row " << line.y();
+  for (int dy : {-12, 12}) {
+    EXPECT_EQ(bismarck.pixelColor(int(line.x()), int(line.y()) + dy), kLand) << dy;
+  }
+}
+
+TEST_F(RadarLayerTest, UnusableLayersLeaveTheBaseMapAndTheMessage) {
+  const struct {
+    const char* name;
+    LayerServer::Answer answer;
+    qint64 maxPictureBytes;
+  } cases[] = {
+      {"server error", LayerServer::Answer::Fail, 8 << 20},
+      {"empty reply", LayerServer::Answer::Empty, 8 << 20},
+      {"service exception instead of a picture", LayerServer::Answer::NotAnImage, 8 << 20},
+      {"picture wider than allowed", LayerServer::Answer::TooWide, 8 << 20},
+      {"reply larger than allowed", LayerServer::Answer::Noise, 64 * 1024},
+  };
+  settings.RadarSiteId = "kamx";
+  const Box box = ExpectedBox(25.611083, -80.412667, 230);
+  const QPointF sea = PixelIn(box, 24.8, -79.5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.answer = c.answer;
+    UrlRead::Limits limits = reader.limits();
+    limits.maxPictureBytes = c.maxPictureBytes;
+    reader.SetLimits(limits);
+    ucRadar radar(settings, endpoints, reader);
+    Configure(radar);
+    radar.RefreshNow(0);
+    ASSERT_TRUE(WaitUntil([&] { return !radar.waiting(); }));
+    EXPECT_FALSE(radar.showsPicture());
+    EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
+    EXPECT_EQ(radar.canvas().pixelColor(int(sea.x()), int(sea.y())), kWater) << "the base map is drawn";
+    EXPECT_GT(BluePixels(radar.canvas()), 200) << "the message is drawn";
+  }
+}
+
+TEST_F(RadarLayerTest, LastGoodPictureStaysThroughFailedQuietRefreshes) {
+  settings.RadarSiteId = "kbis";
+  const GeoPoint mark = Destination({46.770833, -100.76055}, 300, 75);
+  server.markLat = mark.lat;
+  server.markLon = mark.lon;
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture(); }));
+  const QImage good = radar.canvas().copy();
+
+  for (LayerServer::Answer bad : {LayerServer::Answer::Fail, LayerServer::Answer::NotAnImage,
+                                  LayerServer::Answer::Empty}) {
+    server.answer = bad;
+    const int before = server.queries.size();
+    radar.RefreshQuiet(0);
+    ASSERT_TRUE(WaitUntil([&] { return server.queries.size() == before + 1 && reader.Outstanding() == 0; }));
+    QTest::qWait(20);
+    EXPECT_EQ(radar.canvas(), good);
+    EXPECT_TRUE(radar.showsPicture());
+    EXPECT_TRUE(radar.printedLines().isEmpty());
+  }
+  // A visible refresh that fails gives way to the message, over the map.
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return !radar.waiting(); }));
+  EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
+  EXPECT_EQ(MarkCentre(radar.canvas()), QPointF(-1, -1));
+}
+
+TEST_F(RadarLayerTest, SiteMissingFromTheSiteFileSaysSoAndAsksNothing) {
+  settings.RadarSiteId = "kzzz";
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  EXPECT_EQ(radar.printedLines(), QStringList{"Radar site not in radar-out.stn"});
+  EXPECT_EQ(reader.Outstanding(), 0);
+  QTest::qWait(50);
+  EXPECT_TRUE(server.queries.isEmpty());
+}
+
+}  // namespace
