@@ -27,17 +27,31 @@ constexpr int kMapWidth = 500;
 constexpr int kMapHeight = 304;
 constexpr double kMapScaleHeight = 300.0;
 
-// A picture that reports every mouse press (any button) at its pixel position.
+// A picture that reports every mouse press (any button) at its pixel position, and
+// has its picture drawn afresh when it comes to a screen of another pixel density.
 class MapLabel : public QLabel {
  public:
   using QLabel::QLabel;
   std::function<void(QPointF)> onPress;
+  std::function<QPixmap(double ratio)> draw;
+
+  void Redraw() {
+    drawnFor_ = devicePixelRatioF();
+    if (draw) setPixmap(draw(drawnFor_));
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (onPress) onPress(event->position());
     event->accept();
   }
+  void paintEvent(QPaintEvent* event) override {
+    if (devicePixelRatioF() != drawnFor_) Redraw();
+    QLabel::paintEvent(event);
+  }
+
+ private:
+  double drawnFor_ = 0;
 };
 
 // The stand-in when the base map cannot be read: the sea colour and a note; still
@@ -108,9 +122,12 @@ frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
   impl_->picMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   impl_->picMap->setCursor(Qt::CrossCursor);
   // Drawn for the screen's pixel density, so it stays sharp on high-DPI screens.
-  std::string why;
-  QPixmap map = DrawChooserMap(impl_->folder, devicePixelRatioF(), &why);
-  impl_->picMap->setPixmap(map.isNull() ? MissingMapPicture(why) : map);
+  impl_->picMap->draw = [folder = impl_->folder](double ratio) {
+    std::string why;
+    QPixmap map = DrawChooserMap(folder, ratio, &why);
+    return map.isNull() ? MissingMapPicture(why) : map;
+  };
+  impl_->picMap->Redraw();
   impl_->picMap->onPress = [this](QPointF pixel) {
     const double x = pixel.x();
     const double y = pixel.y() * kMapScaleHeight / kMapHeight;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,34 @@ TEST(BaseMapFile, RefusesDamage) {
     EXPECT_FALSE(BaseMap::Parse(c.bytes, &error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+// Damage anywhere, of any kind: the reader answers a map or a reason, never reads
+// outside the bytes (the sanitizer build checks that).
+TEST(BaseMapFile, AnyDamageIsSafe) {
+  const std::string good = MapFile(SmallWorld());
+  std::mt19937 random(14);
+  int refused = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::string bad = good;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) {
+      const std::size_t at = random() % bad.size();
+      switch (random() % 3) {
+        case 0: bad[at] = static_cast<char>(random()); break;
+        case 1: bad[at] = static_cast<char>(random() % 2 ? 0xff : 0x00); break;
+        default: bad.erase(at, 1 + random() % 8); break;
+      }
+      if (bad.empty()) bad = "S";
+    }
+    std::string error;
+    const std::optional<BaseMap> map = BaseMap::Parse(bad, &error);
+    if (!map) {
+      ++refused;
+      EXPECT_NE(error, "");
+    }
+  }
+  EXPECT_GT(refused, 2500);
 }
 
 TEST(BaseMapFile, EndlessVarintIsRefused) {
