@@ -147,4 +147,40 @@ std::string DaytimeReply(const UtcTime& now) {
                 now.year % 100, now.month, now.day, now.hour, now.minute, now.second);
 }
 
+SampleLayerKind SampleLayerKindOf(std::string_view layerName) {
+  if (layerName.find("boha") != std::string_view::npos) return SampleLayerKind::OneHourPrecipitation;
+  if (layerName.find("bdsa") != std::string_view::npos) return SampleLayerKind::StormTotalPrecipitation;
+  if (layerName.find("cref") != std::string_view::npos) return SampleLayerKind::CompositeReflectivity;
+  return SampleLayerKind::BaseReflectivity;
+}
+
+double SampleFieldAt(SampleLayerKind kind, double eastKm, double northKm) {
+  struct Cell {
+    double east, north, radius, peak;  // km, km, km, fraction of the product's top value
+  };
+  // A squall line from south-west to north of the centre, and scattered showers.
+  static const Cell cells[] = {
+      {-150, -160, 45, 0.65}, {-120, -90, 55, 0.85}, {-95, -20, 50, 1.0}, {-75, 45, 45, 0.8},
+      {-50, 110, 40, 0.6},    {-10, 170, 35, 0.45},  {60, -40, 22, 0.5},  {110, 70, 28, 0.55},
+      {30, 30, 15, 0.4},      {-300, 120, 70, 0.7},  {280, -250, 60, 0.6}, {-260, -330, 80, 0.75},
+  };
+  double top = 0, floor = 0;
+  switch (kind) {
+    case SampleLayerKind::BaseReflectivity: top = 62, floor = 5; break;
+    case SampleLayerKind::CompositeReflectivity: top = 68, floor = 5; break;
+    case SampleLayerKind::OneHourPrecipitation: top = 2.2, floor = 0.1; break;
+    case SampleLayerKind::StormTotalPrecipitation: top = 5.5, floor = 0.1; break;
+  }
+  double best = 0;
+  for (const Cell& c : cells) {
+    const double de = eastKm - c.east, dn = northKm - c.north;
+    const double d2 = (de * de + dn * dn) / (c.radius * c.radius);
+    if (d2 >= 1) continue;
+    // Strongest at the core, falling off towards the edge.
+    best = std::max(best, c.peak * (1 - d2) * (1 - 0.4 * d2));
+  }
+  const double value = top * best;
+  return value >= floor ? value : 0;
+}
+
 }  // namespace demo

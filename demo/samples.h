@@ -37,6 +37,14 @@ std::string ObservationFilePage(const SampleStation& station, const UtcTime& now
 std::string ObservationQueryPage(const SampleStation& station, const UtcTime& now);
 // MAV guidance page: an HTML page with the bulletin inside a PRE block.
 std::string GuidancePage(const SampleStation& station, const UtcTime& now);
+// The sample radar field of the demo's map layers: a line of storms west of the box's
+// centre and a few showers around it.  Offsets in km from the centre (east, north);
+// the value is in dBZ (reflectivity) or inches (precipitation), 0 where nothing falls.
+enum class SampleLayerKind { BaseReflectivity, CompositeReflectivity, OneHourPrecipitation,
+                             StormTotalPrecipitation };
+SampleLayerKind SampleLayerKindOf(std::string_view layerName);
+double SampleFieldAt(SampleLayerKind kind, double eastKm, double northKm);
+
 // NIST daytime reply: a line feed, then "JJJJJ YY-MM-DD HH:MM:SS 00 0 0 0.0 UTC(NIST) * ".
 std::string DaytimeReply(const UtcTime& now);
 

@@ -1,15 +1,21 @@
 #include "demo/qt/demo_server.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "demo/samples.h"
+#include "radar/radar.h"
+#include "radar/radar_map.h"
 
 namespace {
 
@@ -26,6 +32,76 @@ QByteArray Garbage() {
   QByteArray bytes(4096, '\0');
   for (char& c : bytes) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
   return bytes;
+}
+
+// The largest picture a layer request may ask for; larger ones are refused as a real
+// service refuses them.
+constexpr int kMaxLayerSide = 4096;
+
+QString QueryValue(const QUrlQuery& query, const QString& key) {
+  for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+    if (name.compare(key, Qt::CaseInsensitive) == 0) return value;
+  }
+  return QString();
+}
+
+QByteArray ServiceException(const QString& text) {
+  return "<?xml version=\"1.0\"?>\n<ServiceExceptionReport version=\"1.3.0\"><ServiceException>" +
+         text.toHtmlEscaped().toUtf8() + "</ServiceException></ServiceExceptionReport>\n";
+}
+
+// A transparent PNG of the sample field for the requested Web Mercator box, the field
+// centred on the box's centre.
+QByteArray SampleLayer(const QUrlQuery& query, int& status, QByteArray& contentType) {
+  contentType = "application/vnd.ogc.se_xml";
+  status = 400;
+  if (QueryValue(query, "REQUEST").compare("GetMap", Qt::CaseInsensitive) != 0) {
+    return ServiceException("only GetMap is served here");
+  }
+  QString crs = QueryValue(query, "CRS");
+  if (crs.isEmpty()) crs = QueryValue(query, "SRS");
+  if (crs.compare("EPSG:3857", Qt::CaseInsensitive) != 0) {
+    return ServiceException("only CRS EPSG:3857 is served here");
+  }
+  bool okW = false, okH = false;
+  const int width = QueryValue(query, "WIDTH").toInt(&okW);
+  const int height = QueryValue(query, "HEIGHT").toInt(&okH);
+  if (!okW || !okH || width < 1 || height < 1 || width > kMaxLayerSide || height > kMaxLayerSide) {
+    return ServiceException("WIDTH and HEIGHT must be 1 to 4096");
+  }
+  const QStringList box = QueryValue(query, "BBOX").split(',');
+  double b[4] = {};
+  bool boxOk = box.size() == 4;
+  for (int i = 0; boxOk && i < 4; ++i) b[i] = box[i].toDouble(&boxOk);
+  if (!boxOk || !(b[2] > b[0]) || !(b[3] > b[1])) return ServiceException("BBOX must be minx,miny,maxx,maxy");
+
+  const demo::SampleLayerKind kind = demo::SampleLayerKindOf(QueryValue(query, "LAYERS").toStdString());
+  const bool rain = kind == demo::SampleLayerKind::OneHourPrecipitation ||
+                    kind == demo::SampleLayerKind::StormTotalPrecipitation;
+  const RadarLegend& legend = LegendFor(rain ? RadarLegendKind::Precipitation : RadarLegendKind::Reflectivity);
+  // Kilometres on the ground per Mercator metre at the centre's latitude.
+  const double centreX = (b[0] + b[2]) / 2, centreY = (b[1] + b[3]) / 2;
+  const double kmPerMetre = std::cos(MercatorLat(centreY) * std::numbers::pi / 180) / 1000;
+  const double stepX = (b[2] - b[0]) / width, stepY = (b[3] - b[1]) / height;
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < height; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const double north = (b[3] - (y + 0.5) * stepY - centreY) * kmPerMetre;
+    for (int x = 0; x < width; ++x) {
+      const double east = (b[0] + (x + 0.5) * stepX - centreX) * kmPerMetre;
+      const double value = demo::SampleFieldAt(kind, east, north);
+      if (value <= 0) continue;
+      if (const auto colour = LegendColour(legend, value)) row[x] = 0xFF000000u | *colour;
+    }
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  status = 200;
+  contentType = "image/png";
+  return png;
 }
 
 }  // namespace
@@ -102,7 +178,10 @@ QString DemoServer::ModeName(Mode mode) {
 }
 
 Endpoints DemoServer::endpoints() const {
-  Endpoints e = ClassicEndpoints("http://127.0.0.1:" + std::to_string(httpPort_));
+  const std::string base = "http://127.0.0.1:" + std::to_string(httpPort_);
+  Endpoints e = ClassicEndpoints(base);
+  // The radar products as the public services give them: map layers, composed.
+  e.radar = MapLayerRadarTemplates(base + "/geoserver");
   e.timeServers.assign(7, HostPort{"127.0.0.1", daytimePort_});
   return e;
 }
@@ -201,6 +280,7 @@ QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& 
   const demo::UtcTime now = demo::UtcNow();
   static const QRegularExpression obsFile("^/data/METAR/([^/]+)\\.1\\.txt$");
   static const QRegularExpression radar("^/radar/images/([^/]+)/SI\\.([^/]+)/latest\\.gif$");
+  static const QRegularExpression layer("^/geoserver/[A-Za-z0-9_/]+/ows$");
 
   status = 200;
   if (auto m = obsFile.match(path); m.hasMatch() && IsStationId(m.captured(1))) {
@@ -226,6 +306,7 @@ QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& 
       }
     }
   }
+  if (layer.match(path).hasMatch()) return SampleLayer(query, status, contentType);
   status = 404;
   contentType = "text/html";
   return "<html><body><h1>404 Not Found</h1></body></html>\n";

@@ -224,17 +224,17 @@ def walk(session, program_path, work, runtime, out):
     main = session.wait_window(MAIN)
     wait_for("the tray icon to go", lambda: not session.tray_icons())
 
-    # The radar window shows the demo picture.
+    # The radar window shows the demo's sample layer composed over the base map.
     client_top = main.y + main.height - 209
     session.click(main.x + 368 + 32, client_top + 176 + 12)
     radar = session.wait_window(RADAR)
 
     def radar_picture_shown():
-        picture = session.x.grab(radar.x, radar.y, 600, 550)
-        dark = picture.count((16, 24, 32), tolerance=10)
-        echoes = picture.count((63, 207, 63), tolerance=24) + picture.count((232, 232, 58), tolerance=24)
-        return dark > 150000 and echoes > 2000
-    wait_for("the demo radar picture", radar_picture_shown, timeout=10)
+        picture = session.x.grab(radar.x, radar.y, 617, 620)
+        land = picture.count((226, 223, 214), tolerance=6)
+        echoes = picture.count((2, 253, 2), tolerance=12) + picture.count((253, 248, 2), tolerance=12)
+        return land > 60000 and echoes > 2000
+    wait_for("the composed demo radar picture", radar_picture_shown, timeout=10)
     session.screenshot("radar")
     program.wait_state("the dump to show the radar window", lambda s: s["radarOpen"], timeout=8)
 

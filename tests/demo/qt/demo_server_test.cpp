@@ -175,12 +175,76 @@ TEST_F(DemoServerTest, EndpointsPointEverythingAtThisServer) {
   EXPECT_EQ(e.obsFile, base + "/data/METAR/{id}.1.txt");
   EXPECT_EQ(e.obsQuery, base + "/cgi-bin/mgetmetar.pl?cccc={id}");
   EXPECT_EQ(e.guidance, base + "/cgi-bin/mos/getmav.pl?sta={id}");
-  for (const std::string& radar : e.radar) EXPECT_EQ(radar.rfind(base + "/radar/images/", 0), 0u);
+  // The radar products as map layers of this server, composed by the program.
+  EXPECT_EQ(e.radar, MapLayerRadarTemplates(base + "/geoserver"));
   ASSERT_EQ(e.timeServers.size(), 7u);
   for (const HostPort& hp : e.timeServers) {
     EXPECT_EQ(hp.host, "127.0.0.1");
     EXPECT_EQ(hp.port, server.daytimePort());
   }
+}
+
+// The map layers the demo's radar products are composed from: a transparent PNG of the
+// requested size whose sample echoes sit around the centre of the requested box.
+TEST_F(DemoServerTest, AnswersMapLayerRequestsWithSampleOverlaysOfTheRequestedBox) {
+  const QByteArray kbisShort = "-11467451.69,5546779.26,-10800785.21,6213445.74";
+  auto layer = [&](const QByteArray& path, const QByteArray& layers, const QByteArray& bbox, int w, int h,
+                   const QByteArray& crs = "EPSG:3857") {
+    return Talk(server.httpPort(),
+                Get(path + "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=" + crs + "&BBOX=" + bbox +
+                    "&WIDTH=" + QByteArray::number(w) + "&HEIGHT=" + QByteArray::number(h) +
+                    "&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=" + layers));
+  };
+  struct Case {
+    QByteArray path, layers;
+    int w, h;
+  } cases[] = {
+      {"/geoserver/kbis/ows", "kbis_sr_bref", 620, 620},
+      {"/geoserver/conus/conus_cref_qcd/ows", "conus_cref_qcd", 300, 200},
+      {"/geoserver/kbis/ows", "kbis_boha", 620, 620},
+      {"/geoserver/kbis/ows", "kbis_bdsa", 64, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layers.constData());
+    const Exchange ex = layer(c.path, c.layers, kbisShort, c.w, c.h);
+    ASSERT_EQ(ex.status(), 200);
+    const QImage image = QImage::fromData(ex.body(), "PNG");
+    ASSERT_EQ(image.size(), QSize(c.w, c.h));
+    EXPECT_TRUE(image.hasAlphaChannel());
+    int echoes = 0, clear = 0;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) (qAlpha(image.pixel(x, y)) == 255 ? echoes : clear) += 1;
+    }
+    EXPECT_GT(echoes, c.w * c.h / 50);
+    EXPECT_GT(clear, c.w * c.h / 3);
+  }
+  // The echoes are placed on the ground, not on the picture: over a box twice as wide
+  // the near box's echoes fill the middle half of the picture.
+  const QImage near = QImage::fromData(layer("/geoserver/kbis/ows", "kbis_sr_bref", kbisShort, 400, 400).body());
+  const QImage far = QImage::fromData(
+      layer("/geoserver/kbis/ows", "kbis_sr_bref", "-11800784.95,5213445.52,-10467451.95,6546779.48", 400, 400).body());
+  ASSERT_EQ(near.size(), QSize(400, 400));
+  ASSERT_EQ(far.size(), QSize(400, 400));
+  int same = 0, samples = 0, nearEchoes = 0;
+  for (int y = 1; y < 400; y += 6) {
+    for (int x = 1; x < 400; x += 6) {
+      const bool a = qAlpha(near.pixel(x, y)) == 255;
+      const bool b = qAlpha(far.pixel(100 + x / 2, 100 + y / 2)) == 255;
+      same += a == b;
+      nearEchoes += a;
+      ++samples;
+    }
+  }
+  EXPECT_GT(nearEchoes, samples / 20);
+  EXPECT_GT(same, samples * 95 / 100);
+
+  // What a map-layer service refuses.
+  EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", kbisShort, 620, 620, "EPSG:4326").status(), 400);
+  EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", kbisShort, 5000, 620).status(), 400);
+  EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", kbisShort, 0, 620).status(), 400);
+  EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", "1,2,3", 620, 620).status(), 400);
+  EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", "5,5,1,1", 620, 620).status(), 400);
+  EXPECT_EQ(layer("/geoserver/../ows", "x", kbisShort, 620, 620).status(), 404);
 }
 
 TEST(DemoServerModes, NamesRoundTrip) {
