@@ -1,0 +1,121 @@
+// skyticker-cli radar: fetches one radar product through the radar window's own
+// control and writes the picture it would show.
+#include <QApplication>
+#include <QImage>
+#include <QString>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/net_common.h"
+#include "config/endpoints.h"
+#include "config/program_options.h"
+#include "config/settings.h"
+#include "net/qt/url_read.h"
+#include "radar/qt/ucradar.h"
+#include "radar/radar.h"
+
+namespace {
+
+constexpr const char* kName = "radar";
+constexpr const char* kUsage =
+    "radar [--site ID] [--product N] [--out FILE.png] [--timeout SECONDS] "
+    "[--endpoints FILE] [--endpoint KEY=VALUE]...";
+
+constexpr const char* kHelp =
+    "Fetches radar product N (0 to 5, default 0, in the order of the radar window's\n"
+    "options) of radar site ID once and writes the picture the radar window would show\n"
+    "to FILE.png (default radar.png), as a 620 x 620 PNG.  The site defaults to the\n"
+    "one in skyticker2.ini in the current directory (only read), else kbis; sites are\n"
+    "named as in radar-out.stn (lower case), which is read from the current directory,\n"
+    "and so is basemap.dat.  Waits at most --timeout seconds (default 30).  Exit 0 when\n"
+    "the picture holds what the server sent; exit 1 with the reason when it shows a\n"
+    "message instead (the picture is written all the same).\n";
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// Widgets need an application object; the command never opens a window, so it draws
+// offscreen unless told otherwise.  It lives until the command ends, after everything
+// the command made with it.
+std::unique_ptr<QApplication> WidgetApplication() {
+  if (QCoreApplication::instance()) return nullptr;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "skyticker-cli";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+int RunRadar(const std::vector<std::string>& argsIn) {
+  std::vector<std::string> args = argsIn;
+  Endpoints endpoints;
+  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "radar: " + *err);
+  Settings settings = DefaultSettings();
+  if (SettingsFileExists()) {
+    if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: radar: " << *message << '\n';
+  }
+  int product = 0;
+  int timeout = 30;
+  std::string out = "radar.png";
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool missing = false;
+    if (auto v = OptionValue(args, i, "--site", missing)) {
+      if (v->empty()) return cli::UsageError(kName, "radar: --site needs a radar site");
+      settings.RadarSiteId = *v == kNoSite ? *v : LowerAscii(*v);
+    } else if (auto p = OptionValue(args, i, "--product", missing)) {
+      if (p->size() != 1 || (*p)[0] < '0' || (*p)[0] > '5') {
+        return cli::UsageError(kName, "radar: --product is a number from 0 to 5");
+      }
+      product = (*p)[0] - '0';
+    } else if (auto o = OptionValue(args, i, "--out", missing)) {
+      if (o->empty()) return cli::UsageError(kName, "radar: --out needs a file name");
+      out = *o;
+    } else if (auto t = OptionValue(args, i, "--timeout", missing)) {
+      const auto seconds = WholeSeconds(*t);
+      if (!seconds) return cli::UsageError(kName, "radar: --timeout wants whole seconds from 1 to 3600");
+      timeout = *seconds;
+    } else if (missing) {
+      return cli::UsageError(kName, "radar: " + args[i] + " needs a value");
+    } else {
+      return cli::UsageError(kName, "radar: unexpected argument '" + args[i] + "'");
+    }
+  }
+
+  const std::unique_ptr<QApplication> app = WidgetApplication();
+  UrlRead reader;
+  cli::SetTransferTimeout(reader, timeout);
+  ucRadar radar(settings, endpoints, reader);
+  radar.RefreshNow(static_cast<int16_t>(product));
+  const bool finished =
+      cli::RunEventLoopUntil(reader, [&] { return !radar.waiting(); }, timeout * 1000 + 1000);
+
+  if (!radar.canvas().save(QString::fromStdString(out), "PNG")) {
+    std::cerr << "skyticker-cli: radar: cannot write " << out << '\n';
+    return 1;
+  }
+  const std::string what = std::string(RadarProducts()[product].caption) + ", " + settings.RadarSiteId;
+  if (!finished) {
+    std::cerr << "skyticker-cli: radar: no reply from the radar server within " << timeout
+              << " seconds; " << out << " shows the wait text (" << what << ")\n";
+    return 1;
+  }
+  if (!radar.showsPicture()) {
+    std::cerr << "skyticker-cli: radar: " << out << " shows \""
+              << radar.printedLines().join(" ").trimmed().toStdString() << "\" (" << what << ")\n";
+    return 1;
+  }
+  std::cout << out << ": " << what << '\n';
+  return 0;
+}
+
+cli::CommandRegistration reg(kName, kUsage, kHelp, RunRadar);
+
+}  // namespace
