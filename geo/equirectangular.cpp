@@ -4,13 +4,16 @@
 
 GeoBox EquirectangularProjection::Bounds() const {
   GeoBox box;
-  box.west = std::clamp(-lon0X_ / ppd_, -180.0, 180.0);
-  box.east = std::clamp((width_ - lon0X_) / ppd_, -180.0, 180.0);
-  box.north = std::clamp(lat0Y_ / ppd_, -90.0, 90.0);
-  box.south = std::clamp((lat0Y_ - height_) / ppd_, -90.0, 90.0);
+  box.west = std::clamp(-lon0X_ / ppdX_, -180.0, 180.0);
+  box.east = std::clamp((width_ - lon0X_) / ppdX_, -180.0, 180.0);
+  box.north = std::clamp(lat0Y_ / ppdY_, -90.0, 90.0);
+  box.south = std::clamp((lat0Y_ - height_) / ppdY_, -90.0, 90.0);
   return box;
 }
 
 EquirectangularProjection ChooserMapProjection() {
-  return EquirectangularProjection(1.4, 250.5, 149.5, kChooserMapWidth, kChooserMapHeight);
+  constexpr double kUnitsPerDegree = 1.4;
+  constexpr double kRowsPerUnit = kChooserMapHeight / kChooserMapUnitsDown;
+  return EquirectangularProjection(kUnitsPerDegree, kUnitsPerDegree * kRowsPerUnit, 250 + 0.5,
+                                   149 * kRowsPerUnit + 0.5, kChooserMapWidth, kChooserMapHeight);
 }

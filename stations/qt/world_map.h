@@ -1,8 +1,9 @@
 #pragma once
-// The station chooser's world map, drawn from the base map file at the chooser's
-// geometry (500 x 300, 1.4 pixels per degree, latitude 0 on row 149, longitude 0 on
-// column 250) in its colours: sea light blue, land white, black coasts and borders,
-// grey state and province lines, the large lakes, and large cities as dots.
+// The station chooser's world map, drawn from the base map file to the chooser's press
+// arithmetic (ChooserMapProjection: its 500 x 304 box, 1.4 map units per degree,
+// latitude 0 at map y = 149, longitude 0 at x = 250) in its colours: sea light blue,
+// land white, black coasts and borders, grey state and province lines, the large
+// lakes, and large cities as dots.
 #include <QPixmap>
 #include <string>
 

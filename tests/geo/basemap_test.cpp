@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -335,18 +336,26 @@ TEST(BaseMapDetail, WorldOutlinesForContinentsRegionalForRadarViews) {
   EXPECT_EQ(DetailFor({-130, 20, -60, 55}), MapDetail::World);
 }
 
-TEST(ChooserProjection, KeepsTheMapGeometry) {
+// The chooser turns a press at pixel (px, py) of its 500 x 304 box into hundredths of a
+// degree; each place is drawn inside the pixel whose press searches within a pixel of it.
+TEST(ChooserProjection, DrawsEachPlaceWherePressingItSearches) {
   const EquirectangularProjection map = ChooserMapProjection();
   struct Case {
     double lat, lon;
     int column, row;
   };
-  // The pressed pixel (column, row) searches around (149 - row) / 1.4, (column - 250) / 1.4.
-  const Case cases[] = {{0, 0, 250, 149}, {46.8, -100.8, 109, 83}, {-33.87, 151.21, 462, 196}, {60, -150, 40, 65}};
+  const Case cases[] = {{0, 0, 250, 151}, {46.8, -100.8, 109, 85}, {-33.87, 151.21, 462, 199}, {60, -150, 40, 66},
+                        {89.9, 179.9, 502, 23}, {-89.9, -179.9, -2, 279}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lat) + ", " + std::to_string(c.lon));
     const PixelPoint p = map.ToPixel(c.lat, c.lon);
-    EXPECT_EQ(static_cast<int>(p.x), c.column) << c.lat << ", " << c.lon;
-    EXPECT_EQ(static_cast<int>(p.y), c.row) << c.lat << ", " << c.lon;
+    const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
+    EXPECT_EQ(px, c.column);
+    EXPECT_EQ(py, c.row);
+    const double cLat = std::floor((149 - py * 300.0 / 304.0) / 0.014 + 0.5);
+    const double cLon = std::floor((px - 250) / 0.014 + 0.5);
+    EXPECT_LE(std::abs(cLat - c.lat * 100), 100 / 1.4);
+    EXPECT_LE(std::abs(cLon - c.lon * 100), 100 / 1.4);
   }
   const GeoBox box = map.Bounds();
   EXPECT_NEAR(box.west, -250.5 / 1.4, 1e-9);

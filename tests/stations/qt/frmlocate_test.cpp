@@ -103,8 +103,9 @@ TEST_F(ChooserTest, Layout) {
 
   auto* map = Child<QLabel>(chooser, "picMap");
   EXPECT_EQ(map->geometry(), QRect(8, 40, 500, 304));
-  EXPECT_EQ(map->pixmap().deviceIndependentSize(), QSizeF(500, 300));
-  EXPECT_EQ(map->pixmap().toImage().pixelColor(250, 150), QColor(173, 216, 230));  // 0N 0E: sea
+  // The map fills the box, drawn to the press arithmetic over all its 304 rows.
+  EXPECT_EQ(map->pixmap().deviceIndependentSize(), QSizeF(500, 304));
+  EXPECT_EQ(map->pixmap().toImage().pixelColor(250, 151), QColor(173, 216, 230));  // 0N 0E: sea
 
   auto* next = Child<QLabel>(chooser, "lblNextStep");
   EXPECT_EQ(next->text(),
@@ -164,6 +165,50 @@ TEST_F(ChooserTest, PressNearBismarckListsTheStationsAroundIt) {
   }
   EXPECT_EQ(shown, expected);
   EXPECT_FALSE(Child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+}
+
+// A user aiming for a city presses its dot on the map: the list holds that city's
+// airports, not those across a lake or a border.
+TEST_F(ChooserTest, PressOnACityDotListsThatCity) {
+  frmLocate chooser(settings, nullptr, folder);
+  auto* map = Child<QLabel>(chooser, "picMap");
+  const QImage picture = map->pixmap().toImage();
+  const QColor dot(176, 0, 0);
+  struct City {
+    const char* name;
+    double lat, lon;
+    QStringList airports;
+    const char* notAcross;  // stations of a place across a lake or border: none listed
+  };
+  const City cities[] = {
+      {"Chicago", 41.88, -87.63,
+       {"KMDW - Chicago Midway Airport, IL, United States", "KORD - Chicago O'Hare International, IL, United States"},
+       ", WI, United States"},
+      {"Toronto", 43.65, -79.38, {"CYYZ - Toronto Pearson Int'L. Ont., Canada"}, nullptr},
+      {"Sydney", -33.87, 151.21, {"YSSY - Sydney Airport, Australia"}, nullptr},
+  };
+  for (const City& c : cities) {
+    SCOPED_TRACE(c.name);
+    // The dot's reddest pixel near where the city lies.
+    const int cx = static_cast<int>(250.5 + c.lon * 1.4), cy = static_cast<int>(149.5 - c.lat * 1.4);
+    QPoint best(-1, -1);
+    int bestScore = -1;
+    for (int y = cy - 3; y <= cy + 3; ++y) {
+      for (int x = cx - 3; x <= cx + 3; ++x) {
+        const QColor p = picture.pixelColor(x, y);
+        const int score = p.red() - p.green() - p.blue();
+        if (score > bestScore) bestScore = score, best = QPoint(x, y);
+      }
+    }
+    ASSERT_GT(bestScore, dot.red() / 2) << "no city dot near (" << cx << ", " << cy << ")";
+    // The press lands on the dot's pixel of the box (PressMap takes map coordinates).
+    PressMap(map, best.x(), best.y() * 300.0 / 304.0);
+    const QStringList shown = Entries(Child<QListWidget>(chooser, "lstNames"));
+    for (const QString& airport : c.airports) EXPECT_TRUE(shown.contains(airport)) << airport.toStdString();
+    for (const QString& entry : shown) {
+      if (c.notAcross) EXPECT_FALSE(entry.endsWith(c.notAcross)) << entry.toStdString();
+    }
+  }
 }
 
 TEST_F(ChooserTest, AnyButtonSearchesAndANewPressClearsTheChoice) {

@@ -1,7 +1,7 @@
 // The chooser's world map must agree with the chooser's arithmetic: a press at
-// pixel (x, y) searches around longitude (x - 250) / 1.4 and latitude
-// (149 - y) / 1.4, so the place drawn under that pixel has to be that place, at
-// every pixel density the map is drawn for.
+// pixel (x, y) of its 500 x 304 box searches around longitude (x - 250) / 1.4 and
+// latitude (149 - y * 300 / 304) / 1.4, so the place drawn under that pixel has to be
+// that place, at every pixel density the map is drawn for.
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -17,16 +17,15 @@
 
 namespace {
 
-constexpr double kPixelsPerDegree = 1.4;
-constexpr int kColumnOfLon0 = 250;
-constexpr int kRowOfLat0 = 149;
+constexpr double kUnitsPerDegree = 1.4;
+constexpr double kRowsPerUnit = 304.0 / 300.0;
 
 const QColor kSea(0xad, 0xd8, 0xe6);
 const QColor kLand(Qt::white);
 
-// The pixel a user presses to pick a place.
-int ColumnOf(double lonDeg) { return static_cast<int>(std::lround(kColumnOfLon0 + lonDeg * kPixelsPerDegree)); }
-int RowOf(double latDeg) { return static_cast<int>(std::lround(kRowOfLat0 - latDeg * kPixelsPerDegree)); }
+// The pixel a user presses to pick a place: the one whose press searches nearest to it.
+int ColumnOf(double lonDeg) { return static_cast<int>(std::lround(250 + lonDeg * kUnitsPerDegree)); }
+int RowOf(double latDeg) { return static_cast<int>(std::lround((149 - latDeg * kUnitsPerDegree) * kRowsPerUnit)); }
 
 // The drawn map at `ratio` device pixels per map pixel, read back per map pixel
 // (the device pixel at the map pixel's centre).
@@ -57,15 +56,15 @@ class WorldMap : public ::testing::TestWithParam<int> {};
 TEST_P(WorldMap, HasTheChoosersSize) {
   const Map map(GetParam());
   ASSERT_TRUE(map.Valid());
-  EXPECT_EQ(map.Image().size(), QSize(500 * GetParam(), 300 * GetParam()));
-  EXPECT_EQ(map.Image().deviceIndependentSize(), QSizeF(500, 300));
+  EXPECT_EQ(map.Image().size(), QSize(500 * GetParam(), 304 * GetParam()));
+  EXPECT_EQ(map.Image().deviceIndependentSize(), QSizeF(500, 304));
 }
 
 TEST_P(WorldMap, SeaAndLandInTheChoosersColours) {
   const Map map(GetParam());
   ASSERT_TRUE(map.Valid());
   int sea = 0, land = 0, other = 0;
-  for (int y = 0; y < 300; ++y) {
+  for (int y = 0; y < 304; ++y) {
     for (int x = 0; x < 500; ++x) {
       const QRgb c = map.At(x, y).rgb();
       if (c == kSea.rgb()) ++sea;
@@ -116,9 +115,9 @@ TEST_P(WorldMap, PlacesFallOnLandOrSeaAsTheyShould) {
       EXPECT_FALSE(map.IsSea(x, y)) << "expected land at (" << x << ", " << y << ")";
     }
   }
-  // The default station's pixel, as the chooser computes it.
+  // The default station's pixel: the press at (109, 85) searches around 46.51N 100.71W.
   EXPECT_EQ(ColumnOf(-100.8), 109);
-  EXPECT_EQ(RowOf(46.8), 83);
+  EXPECT_EQ(RowOf(46.8), 85);
 }
 
 // Point checks alone would pass a map shifted by a pixel or two; the coasts
