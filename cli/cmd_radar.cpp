@@ -94,15 +94,16 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   cli::SetTransferTimeout(reader, timeout);
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(static_cast<int16_t>(product));
-  const bool finished =
-      cli::RunEventLoopUntil(reader, [&] { return !radar.waiting(); }, timeout * 1000 + 1000);
+  // The picture and, for a map layer, the capabilities that tell its time.
+  const bool finished = cli::RunEventLoopUntil(
+      reader, [&] { return !radar.waiting() && reader.Outstanding() == 0; }, timeout * 1000 + 1000);
 
   if (!radar.canvas().save(QString::fromStdString(out), "PNG")) {
     std::cerr << "skyticker-cli: radar: cannot write " << out << '\n';
     return 1;
   }
   const std::string what = std::string(RadarProducts()[product].caption) + ", " + settings.RadarSiteId;
-  if (!finished) {
+  if (radar.waiting()) {
     std::cerr << "skyticker-cli: radar: no reply from the radar server within " << timeout
               << " seconds; " << out << " shows the wait text (" << what << ")\n";
     return 1;
@@ -112,7 +113,9 @@ int RunRadar(const std::vector<std::string>& argsIn) {
               << radar.printedLines().join(" ").trimmed().toStdString() << "\" (" << what << ")\n";
     return 1;
   }
-  std::cout << out << ": " << what << '\n';
+  std::cout << out << ": " << what;
+  if (!radar.imageTime().isEmpty()) std::cout << ", " << radar.imageTime().toStdString();
+  std::cout << '\n';
   return 0;
 }
 

@@ -106,6 +106,115 @@ std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
   return FillRadarTemplate(tmpl, site, kClassicRadarDirs[static_cast<size_t>(index)], &map);
 }
 
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return LowerAscii(a) == LowerAscii(b); }
+
+// The value of an attribute inside one start tag, or nullopt.
+std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
+  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const char before = at > 0 ? tag[at - 1] : ' ';
+    size_t i = at + name.size();
+    if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const size_t close = tag.find(tag[i], i + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return tag.substr(i + 1, close - i - 1);
+  }
+  return std::nullopt;
+}
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<LayerTimeQuery> LayerTimeQueryFor(std::string_view url) {
+  const size_t q = url.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  bool getMap = false;
+  std::string layer;
+  std::string_view query = url.substr(q + 1);
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view item = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const size_t eq = item.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
+    if (EqualsNoCase(key, "request")) getMap = EqualsNoCase(value, "GetMap");
+    if (EqualsNoCase(key, "layers")) layer = std::string(value);
+  }
+  // One plain layer name; a list or an encoded name is not looked up.
+  if (!getMap || layer.empty() || layer.find_first_of(",%") != std::string::npos) return std::nullopt;
+  return LayerTimeQuery{std::string(url.substr(0, q)) + "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities",
+                        layer};
+}
+
+std::optional<std::string> LayerDefaultTime(std::string_view doc, std::string_view layer) {
+  const std::string_view bare = layer.substr(layer.find(':') == std::string_view::npos ? 0 : layer.find(':') + 1);
+  for (size_t at = doc.find("<Name>"); at != std::string_view::npos; at = doc.find("<Name>", at + 1)) {
+    const size_t end = doc.find("</Name>", at);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view name = TrimSpace(doc.substr(at + 6, end - at - 6));
+    if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (name != bare) continue;
+    // A layer's name comes first in its element; a style's name is no layer.
+    const size_t open = doc.rfind('<', at == 0 ? 0 : at - 1);
+    if (at == 0 || open == std::string_view::npos || doc.substr(open, 6) != "<Layer") continue;
+    // The layer's own elements, up to its end or the next layer.
+    const size_t stop = std::min(doc.find("</Layer>", end), doc.find("<Layer", end));
+    const std::string_view body = doc.substr(end, stop == std::string_view::npos ? doc.npos : stop - end);
+    for (std::string_view element : {"<Dimension", "<Extent"}) {
+      for (size_t d = body.find(element); d != std::string_view::npos; d = body.find(element, d + 1)) {
+        const size_t close = body.find('>', d);
+        if (close == std::string_view::npos) break;
+        const std::string_view tag = body.substr(d, close - d);
+        const auto dimension = Attribute(tag, "name");
+        if (!dimension || !EqualsNoCase(*dimension, "time")) continue;
+        if (const auto def = Attribute(tag, "default"); def && !TrimSpace(*def).empty()) {
+          return std::string(TrimSpace(*def));
+        }
+        const size_t endTag = body.find('<', close);
+        std::string_view values = body.substr(close + 1, endTag == std::string_view::npos ? body.npos : endTag - close - 1);
+        values = TrimSpace(values.substr(values.rfind(',') == std::string_view::npos ? 0 : values.rfind(',') + 1));
+        if (!values.empty()) return std::string(values);
+      }
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ImageTimeCaption(std::string_view t) {
+  // YYYY-MM-DDTHH:MM with optional seconds and fraction, then Z.
+  auto digits = [&](size_t from, size_t n) {
+    if (t.size() < from + n) return false;
+    for (size_t i = from; i < from + n; ++i) {
+      if (t[i] < '0' || t[i] > '9') return false;
+    }
+    return true;
+  };
+  if (!digits(0, 4) || t.size() < 17 || t[4] != '-' || !digits(5, 2) || t[7] != '-' || !digits(8, 2) ||
+      (t[10] != 'T' && t[10] != ' ') || !digits(11, 2) || t[13] != ':' || !digits(14, 2) || t.back() != 'Z') {
+    return std::nullopt;
+  }
+  const std::string_view rest = t.substr(16, t.size() - 17);
+  for (char c : rest) {
+    if (!(c == ':' || c == '.' || (c >= '0' && c <= '9'))) return std::nullopt;
+  }
+  return "Image time " + std::string(t.substr(0, 10)) + " " + std::string(t.substr(11, 5)) + " UTC";
+}
+
 std::string MakeRadarTag(double random) {
   // NaN and values outside [0, 1) cannot come from the generator; keep the tag sane anyway.
   if (!(random >= 0.0)) random = 0.0;

@@ -64,6 +64,26 @@ std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
                                          std::string_view site,
                                          const RadarFrame* frame = nullptr);
 
+// The image time of a map layer: a map service tells, in its capabilities document, the
+// time of the picture a GetMap without TIME returns (the default of the layer's time
+// dimension).  The capabilities request goes to the GetMap URL's address with
+// SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities; layer is the LAYERS value.
+// nullopt for a URL that is no GetMap request with LAYERS.
+struct LayerTimeQuery {
+  std::string url;
+  std::string layer;
+};
+std::optional<LayerTimeQuery> LayerTimeQueryFor(std::string_view getMapUrl);
+
+// The default time of the named layer (with or without a "workspace:" prefix) in a
+// WMS capabilities document: the default attribute of its time Dimension (or Extent),
+// else the last listed value; nullopt when the layer or its time is not there.
+std::optional<std::string> LayerDefaultTime(std::string_view capabilities, std::string_view layer);
+
+// "2026-12-13T06:58:12.000Z" -> "Image time 2026-12-13 06:58 UTC"; nullopt for text that
+// is not an ISO 8601 UTC time.
+std::optional<std::string> ImageTimeCaption(std::string_view isoTime);
+
 // "Radar" + random * 100000 rounded to the nearest whole number, at least five digits
 // with leading zeros.  random is uniform in [0, 1); values outside are clamped.
 std::string MakeRadarTag(double random);

@@ -50,13 +50,35 @@ QByteArray ServiceException(const QString& text) {
          text.toHtmlEscaped().toUtf8() + "</ServiceException></ServiceExceptionReport>\n";
 }
 
+// A capabilities document naming the layers of a workspace (or the one layer of a
+// layer's own address), each with the time of its sample picture: now, to five minutes.
+QByteArray SampleCapabilities(const QString& path) {
+  const QStringList parts = path.split('/', Qt::SkipEmptyParts);  // geoserver, ws, [layer,] ows
+  QStringList layers;
+  if (parts.size() == 4) {
+    layers = {parts[2]};
+  } else if (parts.size() == 3) {
+    for (const char* product : {"_sr_bref", "_boha", "_bdsa"}) layers.append(parts[1] + product);
+  }
+  const demo::UtcTime now = demo::UtcNow();
+  const QString time = QString::asprintf("%04d-%02d-%02dT%02d:%02d:00Z", now.year, now.month, now.day,
+                                         now.hour, now.minute / 5 * 5);
+  QByteArray doc = "<?xml version=\"1.0\"?>\n<WMS_Capabilities version=\"1.3.0\"><Capability><Layer>\n";
+  for (const QString& layer : layers) {
+    doc += "<Layer queryable=\"1\"><Name>" + layer.toHtmlEscaped().toUtf8() +
+           "</Name><Dimension name=\"time\" units=\"ISO8601\" default=\"" + time.toUtf8() + "\">" +
+           time.toUtf8() + "</Dimension></Layer>\n";
+  }
+  return doc + "</Layer></Capability></WMS_Capabilities>\n";
+}
+
 // A transparent PNG of the sample field for the requested Web Mercator box, the field
 // centred on the box's centre.
 QByteArray SampleLayer(const QUrlQuery& query, int& status, QByteArray& contentType) {
   contentType = "application/vnd.ogc.se_xml";
   status = 400;
   if (QueryValue(query, "REQUEST").compare("GetMap", Qt::CaseInsensitive) != 0) {
-    return ServiceException("only GetMap is served here");
+    return ServiceException("only GetMap and GetCapabilities are served here");
   }
   QString crs = QueryValue(query, "CRS");
   if (crs.isEmpty()) crs = QueryValue(query, "SRS");
@@ -306,7 +328,13 @@ QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& 
       }
     }
   }
-  if (layer.match(path).hasMatch()) return SampleLayer(query, status, contentType);
+  if (layer.match(path).hasMatch()) {
+    if (QueryValue(query, "REQUEST").compare("GetCapabilities", Qt::CaseInsensitive) == 0) {
+      contentType = "application/vnd.ogc.wms_xml";
+      return SampleCapabilities(path);
+    }
+    return SampleLayer(query, status, contentType);
+  }
   status = 404;
   contentType = "text/html";
   return "<html><body><h1>404 Not Found</h1></body></html>\n";

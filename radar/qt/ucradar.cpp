@@ -74,10 +74,26 @@ std::optional<GeoPoint> ucRadar::SitePosition() const {
 }
 
 void ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
-  lastTag_ = QString::fromStdString(MakeRadarTag(SharedRandom()));
-  pending_[lastTag_] = pending;
-  reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, lastTag_,
+  const QString tag = QString::fromStdString(MakeRadarTag(SharedRandom()));
+  pending_[tag] = pending;
+  reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, tag,
                 UrlRead::kResynchronize);
+  if (pending.frame) {
+    if (const std::optional<LayerTimeQuery> query = LayerTimeQueryFor(url)) {
+      Pending time = pending;
+      time.timeQuery = true;
+      time.pictureTag = tag;
+      time.layer = query->layer;
+      QString timeTag;
+      do {
+        timeTag = QString::fromStdString(MakeRadarTag(SharedRandom()));
+      } while (pending_.count(timeTag));
+      pending_[timeTag] = time;
+      reader_.Start(QString::fromStdString(query->url), UrlRead::ResultKind::RawBytes, timeTag,
+                    UrlRead::kResynchronize);
+    }
+  }
+  lastTag_ = tag;
 }
 
 void ucRadar::Apply(int16_t index, bool now) {
@@ -116,12 +132,14 @@ void ucRadar::Print(const QString& text) {
   printPos_ = QPoint(10, printPos_.y() + printMetrics_.height());
 }
 
-void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QString& message) {
+void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QString& message,
+                           const QString& imageTime) {
   RadarPictureParts parts;
   parts.productIndex = pending.index;
   parts.site = pending.site;
   parts.layer = layer;
   parts.message = message;
+  parts.imageTime = imageTime;
   const QImage picture = ComposeRadarPicture(*pending.frame, parts, baseMap_);
   canvas_.fill(kBackground);
   {
@@ -140,6 +158,12 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
   if (it == pending_.end()) return;
   const Pending pending = it->second;
   pending_.erase(it);
+  if (pending.timeQuery) return OnTimeQuery(pending, result);
+  QString time;
+  if (const auto t = times_.find(tag); t != times_.end()) {
+    time = t->second;
+    times_.erase(t);
+  }
   const bool good = result.ok && !result.picture.isNull();
   if (!good) {
     // The last good picture stays; only the wait text of the latest read gives way to
@@ -156,8 +180,15 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
     Show();
     return;
   }
+  shownTag_.clear();
+  shownLayer_ = QImage();
+  shownTime_.clear();
   if (pending.frame) {
-    ShowComposed(pending, &result.picture, QString());
+    ShowComposed(pending, &result.picture, QString(), time);
+    shownTag_ = tag;
+    shownPending_ = pending;
+    shownLayer_ = result.picture;
+    shownTime_ = time;
   } else {
     canvas_.fill(kBackground);
     {
@@ -168,4 +199,21 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
   }
   screen_ = Screen::Picture;
   Show();
+}
+
+void ucRadar::OnTimeQuery(const Pending& pending, const UrlReadResult& result) {
+  if (!result.ok) return;
+  const std::optional<std::string> iso = LayerDefaultTime(
+      std::string_view(result.bytes.constData(), static_cast<size_t>(result.bytes.size())), pending.layer);
+  const std::optional<std::string> caption = iso ? ImageTimeCaption(*iso) : std::nullopt;
+  if (!caption) return;
+  const QString time = QString::fromStdString(*caption);
+  if (screen_ == Screen::Picture && shownTag_ == pending.pictureTag) {
+    // The picture came first: draw it again with its time.
+    ShowComposed(shownPending_, &shownLayer_, QString(), time);
+    shownTime_ = time;
+    Show();
+  } else if (pending_.count(pending.pictureTag)) {
+    times_[pending.pictureTag] = time;
+  }
 }

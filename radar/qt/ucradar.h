@@ -51,6 +51,9 @@ class ucRadar : public QWidget {
   bool waiting() const { return screen_ == Screen::Waiting; }
   // True when the area shows a picture that arrived (the last good one).
   bool showsPicture() const { return screen_ == Screen::Picture; }
+  // The image time shown in the caption of the composed picture on screen (empty when
+  // the service did not give one).
+  const QString& imageTime() const { return shownTime_; }
 
   // What picOut shows, for tests and for the window.
   const QImage& canvas() const { return canvas_; }
@@ -69,12 +72,18 @@ class ucRadar : public QWidget {
     int16_t index = 0;
     std::string site;
     std::optional<RadarFrame> frame;  // a map layer composed into this frame
+    // The capabilities read that tells a layer's image time: the picture it belongs to.
+    bool timeQuery = false;
+    QString pictureTag;
+    std::string layer;
   };
 
   void OnCompleted(const QString& tag, const UrlReadResult& result);
   void Apply(int16_t index, bool now);
   void StartImageRead(const std::string& url, const Pending& pending);
-  void ShowComposed(const Pending& pending, const QImage* layer, const QString& message);
+  void ShowComposed(const Pending& pending, const QImage* layer, const QString& message,
+                    const QString& imageTime = QString());
+  void OnTimeQuery(const Pending& pending, const UrlReadResult& result);
   std::optional<GeoPoint> SitePosition() const;
   void Clear();
   void Print(const QString& text);
@@ -91,6 +100,12 @@ class ucRadar : public QWidget {
   QString lastTag_;
   Screen screen_ = Screen::Empty;
   std::map<QString, Pending> pending_;
+  std::map<QString, QString> times_;  // image times that came before their pictures
+  // The composed picture on screen, kept to add its time when that comes later.
+  QString shownTag_;
+  Pending shownPending_;
+  QImage shownLayer_;
+  QString shownTime_;
   const BaseMap* baseMap_ = nullptr;
   std::string stationFolder_ = ".";
 };

@@ -221,4 +221,80 @@ TEST(PlanRadarRefresh, WhatEachRefreshShowsAndRequests) {
   }
 }
 
+TEST(LayerTime, TheCapabilitiesQueryOfAGetMapUrl) {
+  const struct {
+    const char* url;
+    std::optional<std::string> query;
+    const char* layer;
+  } cases[] = {
+      {"https://h/geoserver/kbis/ows?SERVICE=WMS&REQUEST=GetMap&BBOX=1,2,3,4&LAYERS=kbis_sr_bref",
+       "https://h/geoserver/kbis/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities", "kbis_sr_bref"},
+      {"http://h:8/w/ows?layers=conus:conus_cref_qcd&request=getmap",
+       "http://h:8/w/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities", "conus:conus_cref_qcd"},
+      {"http://h/radar/images/DS.p19r0/SI.kbis/latest.gif", std::nullopt, ""},
+      {"http://h/ows?REQUEST=GetMap", std::nullopt, ""},
+      {"http://h/ows?REQUEST=GetLegendGraphic&LAYERS=a", std::nullopt, ""},
+      {"http://h/ows?REQUEST=GetMap&LAYERS=a,b", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto q = LayerTimeQueryFor(c.url);
+    ASSERT_EQ(q.has_value(), c.query.has_value());
+    if (q) {
+      EXPECT_EQ(q->url, *c.query);
+      EXPECT_EQ(q->layer, c.layer);
+    }
+  }
+}
+
+TEST(LayerTime, DefaultTimeOfTheLayerInACapabilitiesDocument) {
+  const std::string doc =
+      "<WMS_Capabilities><Capability><Layer><Title>kbis</Title>"
+      "<Layer queryable=\"1\"><Name>kbis_bdhc</Name>"
+      "<Dimension name=\"time\" default=\"2026-12-13T05:00:00Z\" units=\"ISO8601\">x</Dimension></Layer>"
+      "<Layer queryable=\"1\"><Name>kbis:kbis_sr_bref</Name><Style><Name>radar_reflectivity</Name></Style>"
+      "<Dimension name=\"elevation\" default=\"0.5\">0.5</Dimension>"
+      "<Dimension units=\"ISO8601\" name='time' default='2026-12-13T06:58:12.000Z'>"
+      "2026-12-13T06:48:00.000Z,2026-12-13T06:58:12.000Z</Dimension></Layer>"
+      "<Layer><Name>kbis_boha</Name><Dimension name=\"time\" units=\"ISO8601\">\n"
+      "2026-12-13T06:00:00Z,2026-12-13T06:30:00Z\n</Dimension></Layer>"
+      "<Layer><Name>kbis_bdsa</Name></Layer>"
+      "<Layer><Name>old_layer</Name><Extent name=\"time\" default=\"2020-01-01T00:00:00Z\"/></Layer>"
+      "</Layer></Capability></WMS_Capabilities>";
+  const struct {
+    const char* layer;
+    std::optional<std::string> time;
+  } cases[] = {
+      {"kbis_sr_bref", "2026-12-13T06:58:12.000Z"},
+      {"kbis:kbis_sr_bref", "2026-12-13T06:58:12.000Z"},
+      {"kbis_bdhc", "2026-12-13T05:00:00Z"},
+      {"kbis_boha", "2026-12-13T06:30:00Z"},  // no default: the latest listed
+      {"kbis_bdsa", std::nullopt},           // no time at all
+      {"old_layer", "2020-01-01T00:00:00Z"},
+      {"kbis_sr_bvel", std::nullopt},
+      {"radar_reflectivity", std::nullopt},  // a style's name is no layer
+  };
+  for (const auto& c : cases) EXPECT_EQ(LayerDefaultTime(doc, c.layer), c.time) << c.layer;
+  EXPECT_EQ(LayerDefaultTime("", "a"), std::nullopt);
+  EXPECT_EQ(LayerDefaultTime("<Name>a", "a"), std::nullopt);
+  EXPECT_EQ(LayerDefaultTime("<Name>a</Name><Dimension name=\"time\" default=\"x", "a"), std::nullopt);
+}
+
+TEST(LayerTime, CaptionOfAnIsoTime) {
+  const struct {
+    const char* iso;
+    std::optional<std::string> caption;
+  } cases[] = {
+      {"2026-12-13T06:58:12.000Z", "Image time 2026-12-13 06:58 UTC"},
+      {"2026-12-13T06:58Z", "Image time 2026-12-13 06:58 UTC"},
+      {"2026-12-13T06:58:12Z", "Image time 2026-12-13 06:58 UTC"},
+      {"2026-12-13T06:58:12+01:00", std::nullopt},
+      {"2026-12-13", std::nullopt},
+      {"current", std::nullopt},
+      {"2026-12-13T06:58:12<b>Z", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImageTimeCaption(c.iso), c.caption) << c.iso;
+}
+
 }  // namespace

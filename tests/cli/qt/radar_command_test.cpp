@@ -84,8 +84,15 @@ TEST_F(RadarCommand, WritesThePictureTheRadarWindowShows) {
     radar.SetStationFolder(dir.path().toStdString());
     radar.SetBaseMap(map ? &*map : nullptr);
     radar.RefreshNow(static_cast<int16_t>(product));
-    ASSERT_TRUE(testnet::WaitUntil([&] { return radar.showsPicture(); }));
-    EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32) == radar.canvas().convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(testnet::WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+    // The demo's capabilities give the image time, which the caption and the line show.
+    // (Both runs may straddle the sample's five-minute step: then only the rest agrees.)
+    ASSERT_FALSE(radar.imageTime().isEmpty());
+    EXPECT_TRUE(Has(r.out, ", Image time ")) << r.out;
+    const bool sameTime = Has(r.out, ", " + radar.imageTime().toStdString() + "\n");
+    const QRect compared = sameTime ? QRect(0, 0, 620, 620) : QRect(0, 42, 620, 578);
+    EXPECT_TRUE(written.convertToFormat(QImage::Format_RGB32).copy(compared) ==
+                radar.canvas().convertToFormat(QImage::Format_RGB32).copy(compared));
   }
 }
 

@@ -2,6 +2,7 @@
 // classic paths, and the fail / hang / garbage / refuse modes that tests rely on.
 #include "demo/qt/demo_server.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+#include "radar/radar.h"
 #include "tests/support/net_test_servers.h"
 
 namespace {
@@ -245,6 +247,34 @@ TEST_F(DemoServerTest, AnswersMapLayerRequestsWithSampleOverlaysOfTheRequestedBo
   EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", "1,2,3", 620, 620).status(), 400);
   EXPECT_EQ(layer("/geoserver/kbis/ows", "kbis_sr_bref", "5,5,1,1", 620, 620).status(), 400);
   EXPECT_EQ(layer("/geoserver/../ows", "x", kbisShort, 620, 620).status(), 404);
+}
+
+// The capabilities tell the time of the sample pictures, as the public service tells
+// the time of its latest picture.
+TEST_F(DemoServerTest, CapabilitiesGiveEveryLayerTheTimeOfItsSamplePicture) {
+  const struct {
+    QByteArray path;
+    std::vector<const char*> layers;
+  } cases[] = {
+      {"/geoserver/kbis/ows", {"kbis_sr_bref", "kbis_boha", "kbis_bdsa"}},
+      {"/geoserver/alaska/alaska_cref_qcd/ows", {"alaska_cref_qcd"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.constData());
+    const Exchange ex =
+        Talk(server.httpPort(), Get(c.path + "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities"));
+    ASSERT_EQ(ex.status(), 200);
+    const std::string doc = ex.body().toStdString();
+    for (const char* layer : c.layers) {
+      const auto time = LayerDefaultTime(doc, layer);
+      ASSERT_TRUE(time.has_value()) << layer;
+      ASSERT_TRUE(ImageTimeCaption(*time).has_value()) << *time;
+      const QDateTime at = QDateTime::fromString(QString::fromStdString(*time), Qt::ISODate);
+      const qint64 age = at.secsTo(QDateTime::currentDateTimeUtc());
+      EXPECT_GE(age, -1);
+      EXPECT_LE(age, 5 * 60 + 5);
+    }
+  }
 }
 
 TEST(DemoServerModes, NamesRoundTrip) {

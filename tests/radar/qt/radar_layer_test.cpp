@@ -63,16 +63,23 @@ class LayerServer {
   }
   bool Listen() { return http_.Listen(); }
   std::string Base() const { return http_.BaseUrl().toStdString() + "/geoserver"; }
-  QList<QUrlQuery> queries;
+  QList<QUrlQuery> queries;  // map requests
   QStringList paths;
+  QStringList capabilityPaths;  // capabilities requests
   Answer answer = Answer::Mark;
   double markLat = 0, markLon = 0;
+  QByteArray capabilities;  // the capabilities document; none: 404
 
  private:
   testnet::HttpResponse Reply(const testnet::HttpRequest& r) {
     const QUrl url(QString::fromLatin1(r.target));
-    paths.append(url.path());
     const QUrlQuery query(url);
+    if (query.queryItemValue("REQUEST") == "GetCapabilities") {
+      capabilityPaths.append(url.path() + "?" + query.toString());
+      if (capabilities.isEmpty()) return testnet::HttpResponse::Status(404);
+      return testnet::HttpResponse::Ok(capabilities, "application/vnd.ogc.wms_xml");
+    }
+    paths.append(url.path());
     queries.append(query);
     switch (answer) {
       case Answer::Fail: return testnet::HttpResponse::Status(500, "broken");
@@ -318,6 +325,54 @@ TEST_F(RadarLayerTest, LastGoodPictureStaysThroughFailedQuietRefreshes) {
   ASSERT_TRUE(WaitUntil([&] { return !radar.waiting(); }));
   EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
   EXPECT_EQ(MarkCentre(radar.canvas()), QPointF(-1, -1));
+}
+
+// The service's capabilities tell the time of the picture a map request without TIME
+// gets; the caption shows it, whichever of the two replies comes first.
+TEST_F(RadarLayerTest, ImageTimeFromTheCapabilitiesShowsInTheCaption) {
+  settings.RadarSiteId = "kbis";
+  server.markLat = 47;
+  server.markLon = -101.5;
+  const struct {
+    const char* name;
+    QByteArray capabilities;
+    QString time;
+  } cases[] = {
+      {"time given",
+       "<WMS_Capabilities><Capability><Layer><Layer queryable=\"1\"><Name>kbis_sr_bref</Name>"
+       "<Dimension name=\"time\" default=\"2026-12-13T06:58:12.000Z\" units=\"ISO8601\">"
+       "2026-12-13T06:58:12.000Z</Dimension></Layer></Layer></Capability></WMS_Capabilities>",
+       "Image time 2026-12-13 06:58 UTC"},
+      {"no capabilities", {}, {}},
+      {"layer without time", "<WMS_Capabilities><Layer><Name>kbis_sr_bref</Name></Layer></WMS_Capabilities>", {}},
+      {"garbage", "\x89PNG\r\n", {}},
+  };
+  QImage withoutTime;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.capabilities = c.capabilities;
+    server.capabilityPaths.clear();
+    ucRadar radar(settings, endpoints, reader);
+    Configure(radar);
+    radar.RefreshNow(0);
+    ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+    EXPECT_EQ(server.capabilityPaths,
+              QStringList{"/geoserver/kbis/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities"});
+    EXPECT_EQ(radar.imageTime(), c.time);
+    if (c.time.isEmpty()) {
+      if (!withoutTime.isNull()) EXPECT_EQ(radar.canvas(), withoutTime) << "the same picture, no time";
+      withoutTime = radar.canvas().copy();
+    }
+  }
+  // The time is drawn in the caption band, the rest of the picture is the same.
+  server.capabilities = cases[0].capabilities;
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+  const QImage withTime = radar.canvas();
+  EXPECT_NE(withTime.copy(0, 0, 620, 42), withoutTime.copy(0, 0, 620, 42));
+  EXPECT_EQ(withTime.copy(0, 42, 620, 578), withoutTime.copy(0, 42, 620, 578));
 }
 
 TEST_F(RadarLayerTest, SiteMissingFromTheSiteFileSaysSoAndAsksNothing) {
