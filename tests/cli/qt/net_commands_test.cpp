@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "config/settings.h"
+#include "tests/cli/qt/cli_run.h"
 #include "tests/support/net_test_servers.h"
 
 namespace {
@@ -18,34 +19,8 @@ using testnet::DaytimeServer;
 using testnet::HttpResponse;
 using Ending = HttpResponse::Ending;
 
-const char* const kCli = SKY_CLI;
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// Runs the program in dir while this process's event loop keeps the servers answering.
-CliRun RunCliIn(const QString& dir, const QStringList& args, int timeoutMs = 20000) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.start(QString::fromLatin1(kCli), args);
-  CliRun r;
-  if (!p.waitForStarted(5000)) {
-    r.err = "cannot start " + std::string(kCli);
-    return r;
-  }
-  if (!testnet::WaitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {
-    p.kill();
-    p.waitForFinished();
-    r.err = "still running after the time limit";
-    return r;
-  }
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput().toStdString();
-  r.err = p.readAllStandardError().toStdString();
-  return r;
-}
+using cli_test::CliRun;
+using cli_test::RunCliIn;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "config/endpoints.h"
@@ -14,33 +13,13 @@
 #include "geo/basemap.h"
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"
+#include "tests/cli/qt/cli_run.h"
 #include "tests/support/net_test_servers.h"
 
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// Runs the program in dir while this process's event loop keeps the server answering.
-CliRun RunCliIn(const QString& dir, const QStringList& args) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.start(QString::fromLatin1(SKY_CLI), args);
-  CliRun r;
-  if (!p.waitForStarted(5000)) return r;
-  if (!testnet::WaitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000)) {
-    p.kill();
-    p.waitForFinished();
-    r.err = "still running after the time limit";
-    return r;
-  }
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput().toStdString();
-  r.err = p.readAllStandardError().toStdString();
-  return r;
-}
+using cli_test::CliRun;
+using cli_test::RunCliIn;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

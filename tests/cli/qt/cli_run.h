@@ -1,0 +1,39 @@
+#pragma once
+// Runs the built skyticker-cli in a folder while this test process's event loop keeps
+// its servers on 127.0.0.1 answering.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "tests/support/net_test_servers.h"
+
+namespace cli_test {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+inline CliRun RunCliIn(const QString& dir, const QStringList& args, int timeoutMs = 20000) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start(QString::fromLatin1(SKY_CLI), args);
+  CliRun r;
+  if (!p.waitForStarted(5000)) {
+    r.err = "cannot start " + std::string(SKY_CLI);
+    return r;
+  }
+  if (!testnet::WaitUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    r.err = "still running after the time limit";
+    return r;
+  }
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput().toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+}  // namespace cli_test
