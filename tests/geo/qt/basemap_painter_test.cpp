@@ -18,6 +18,7 @@ BaseMapStyle TellingStyle() {
   style.sea = QColor(0, 0, 255);
   style.land = QColor(255, 255, 255);
   style.coast = QColor(0, 0, 0);
+  style.lakeShore = QColor(0, 255, 255);
   style.border = QColor(255, 0, 0);
   style.province = QColor(0, 160, 0);
   style.county = QColor(255, 0, 255);
@@ -72,7 +73,8 @@ struct Expect {
   const char* what;
   double lat, lon;
   QColor colour;
-  int reach;  // 0: exactly that pixel
+  int reach;       // 0: exactly that pixel, else within that many pixels
+  bool drawn = true;  // false: that colour must not be there
 };
 
 void Check(const QImage& image, const Projection& projection, const std::vector<Expect>& expected) {
@@ -81,42 +83,46 @@ void Check(const QImage& image, const Projection& projection, const std::vector<
     if (e.reach == 0) {
       EXPECT_EQ(At(image, projection, e.lat, e.lon).name().toStdString(), e.colour.name().toStdString());
     } else {
-      EXPECT_TRUE(DrawnNear(image, projection, e.lat, e.lon, e.colour, e.reach));
+      EXPECT_EQ(DrawnNear(image, projection, e.lat, e.lon, e.colour, e.reach), e.drawn);
     }
   }
 }
 
 TEST(BaseMapPainter, RadarSizedViewsShowShoresBordersAndCounties) {
   const BaseMapStyle s = TellingStyle();
-  {
-    SCOPED_TRACE("460 km around Chicago");
-    const EquirectangularProjection view = ViewAround(42.0, -87.5, 4.2, 620);
-    const QImage image = Draw(view, 620, 620, s);
-    Check(image, view,
-          {{"Lake Michigan", 42.6, -87.2, s.sea, 0},
-           {"Chicago's west side", 41.85, -87.8, s.land, 0},
-           {"the lake shore at Chicago", 41.88, -87.62, s.coast, 6},
-           {"the Illinois-Indiana line", 40.8, -87.53, s.province, 4},
-           {"a county line: Cook / DuPage", 41.9, -87.92, s.county, 6},
-           {"Chicago's dot", 41.88, -87.63, s.city, 1}});
-  }
-  {
-    SCOPED_TRACE("920 km around the Manitoba-North Dakota line");
-    const EquirectangularProjection view = ViewAround(49.5, -99.0, 8.3, 620);
-    const QImage image = Draw(view, 620, 620, s);
-    Check(image, view,
-          {{"the US-Canada border on the 49th parallel", 49.0, -98.5, s.border, 2},
-           {"the Manitoba-Saskatchewan line", 50.5, -101.45, s.province, 5},
-           {"North Dakota", 47.0, -99.0, s.land, 0},
-           {"Lake Winnipeg's south basin", 50.5, -96.9, s.sea, 0}});
-  }
-  {
-    SCOPED_TRACE("no county lines when the style leaves them out");
-    BaseMapStyle plain = s;
-    plain.counties = false;
-    const EquirectangularProjection view = ViewAround(42.0, -87.5, 4.2, 620);
-    const QImage image = Draw(view, 620, 620, plain);
-    EXPECT_FALSE(DrawnNear(image, view, 41.9, -87.92, s.county, 6));
+  struct View {
+    const char* name;
+    double lat, lon, spanDeg;
+    bool counties;
+    std::vector<Expect> expected;
+  };
+  const View views[] = {
+      {"460 km around Chicago", 42.0, -87.5, 4.2, true,
+       {{"Lake Michigan", 42.6, -87.2, s.sea, 0},
+        {"Chicago's west side", 41.85, -87.8, s.land, 0},
+        {"the lake shore at Chicago", 41.88, -87.62, s.lakeShore, 6},
+        {"the Illinois-Indiana line", 40.8, -87.53, s.province, 4},
+        {"a county line: Cook / DuPage", 41.9, -87.92, s.county, 6},
+        {"Chicago's dot", 41.88, -87.63, s.city, 1}}},
+      {"920 km around the Manitoba-North Dakota line", 49.5, -99.0, 8.3, false,
+       {{"the US-Canada border on the 49th parallel", 49.0, -98.5, s.border, 2},
+        {"the Manitoba-Saskatchewan line", 50.5, -101.45, s.province, 5},
+        {"North Dakota", 47.0, -99.0, s.land, 0},
+        {"Lake Winnipeg's south basin", 50.5, -96.9, s.sea, 0}}},
+      {"Chicago without county lines", 42.0, -87.5, 4.2, false,
+       {{"no Cook / DuPage line", 41.9, -87.92, s.county, 6, false},
+        {"the Illinois-Indiana line still", 40.8, -87.53, s.province, 4}}},
+      {"Miami's coast", 25.8, -80.3, 4.2, true,
+       {{"the Atlantic off Miami Beach", 25.8, -80.0, s.sea, 0},
+        {"the coast at Miami Beach", 25.8, -80.13, s.coast, 6},
+        {"Lake Okeechobee", 26.95, -80.8, s.sea, 0}}},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    BaseMapStyle style = s;
+    style.counties = v.counties;
+    const EquirectangularProjection view = ViewAround(v.lat, v.lon, v.spanDeg, 620);
+    Check(Draw(view, 620, 620, style), view, v.expected);
   }
 }
 
