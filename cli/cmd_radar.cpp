@@ -95,7 +95,7 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   ucRadar radar(settings, endpoints, reader);
   radar.RefreshNow(static_cast<int16_t>(product));
   // The picture and, for a map layer, the capabilities that tell its time.
-  const bool finished = cli::RunEventLoopUntil(
+  cli::RunEventLoopUntil(
       reader, [&] { return !radar.waiting() && reader.Outstanding() == 0; }, timeout * 1000 + 1000);
 
   if (!radar.canvas().save(QString::fromStdString(out), "PNG")) {

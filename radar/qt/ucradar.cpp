@@ -63,7 +63,7 @@ void ucRadar::RequestRadarImage(int16_t index) {
   const std::string& site = settings_.RadarSiteId;
   const RadarRefreshPlan plan =
       PlanRadarRefresh(endpoints_, site, index, false, SitePosition(), kPictureSize, kPictureSize);
-  if (plan.url) StartImageRead(*plan.url, Pending{index, site, plan.frame});
+  if (plan.url) StartImageRead(*plan.url, Pending::Picture(index, site, plan.frame));
 }
 
 std::optional<GeoPoint> ucRadar::SitePosition() const {
@@ -110,7 +110,7 @@ void ucRadar::Apply(int16_t index, bool now) {
     screen_ = wait ? Screen::Waiting : Screen::Message;
     Show();
   }
-  if (plan.url) StartImageRead(*plan.url, Pending{index, site, plan.frame});
+  if (plan.url) StartImageRead(*plan.url, Pending::Picture(index, site, plan.frame));
 }
 
 void ucRadar::Clear() {

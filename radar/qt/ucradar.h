@@ -76,6 +76,14 @@ class ucRadar : public QWidget {
     bool timeQuery = false;
     QString pictureTag;
     std::string layer;
+
+    static Pending Picture(int16_t index, const std::string& site, const std::optional<RadarFrame>& frame) {
+      Pending p;
+      p.index = index;
+      p.site = site;
+      p.frame = frame;
+      return p;
+    }
   };
 
   void OnCompleted(const QString& tag, const UrlReadResult& result);

@@ -106,7 +106,9 @@ TEST_F(RadarCommand, MessagesAndMistakes) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_TRUE(Has(r.err, c.err)) << r.err;
     EXPECT_EQ(QFile::exists(out), c.writes);
-    if (c.writes) EXPECT_EQ(QImage(out).size(), QSize(620, 620));
+    if (c.writes) {
+      EXPECT_EQ(QImage(out).size(), QSize(620, 620));
+    }
   }
 }
 

@@ -360,7 +360,9 @@ TEST_F(RadarLayerTest, ImageTimeFromTheCapabilitiesShowsInTheCaption) {
               QStringList{"/geoserver/kbis/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities"});
     EXPECT_EQ(radar.imageTime(), c.time);
     if (c.time.isEmpty()) {
-      if (!withoutTime.isNull()) EXPECT_EQ(radar.canvas(), withoutTime) << "the same picture, no time";
+      if (!withoutTime.isNull()) {
+        EXPECT_EQ(radar.canvas(), withoutTime) << "the same picture, no time";
+      }
       withoutTime = radar.canvas().copy();
     }
   }
