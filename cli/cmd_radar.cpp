@@ -14,6 +14,7 @@
 #include "config/endpoints.h"
 #include "config/program_options.h"
 #include "config/settings.h"
+#include "geo/basemap.h"
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"
 #include "radar/radar.h"
@@ -93,6 +94,10 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   UrlRead reader;
   cli::SetTransferTimeout(reader, timeout);
   ucRadar radar(settings, endpoints, reader);
+  std::string mapError;
+  if (!SharedBaseMap(".", &mapError)) {
+    std::cerr << "skyticker-cli: radar: " << mapError << "; composed pictures show no map\n";
+  }
   radar.RefreshNow(static_cast<int16_t>(product));
   // The picture and, for a map layer, the capabilities that tell its time.
   cli::RunEventLoopUntil(
