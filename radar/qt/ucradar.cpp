@@ -73,8 +73,17 @@ std::optional<GeoPoint> ucRadar::SitePosition() const {
   return GeoPoint{found->latitude, found->longitude};
 }
 
+QString ucRadar::NewTag() const {
+  // Outstanding reads are told apart by their tags.
+  QString tag;
+  do {
+    tag = QString::fromStdString(MakeRadarTag(SharedRandom()));
+  } while (pending_.count(tag));
+  return tag;
+}
+
 void ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
-  const QString tag = QString::fromStdString(MakeRadarTag(SharedRandom()));
+  const QString tag = NewTag();
   pending_[tag] = pending;
   reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, tag,
                 UrlRead::kResynchronize);
@@ -84,10 +93,7 @@ void ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
       time.timeQuery = true;
       time.pictureTag = tag;
       time.layer = query->layer;
-      QString timeTag;
-      do {
-        timeTag = QString::fromStdString(MakeRadarTag(SharedRandom()));
-      } while (pending_.count(timeTag));
+      const QString timeTag = NewTag();
       pending_[timeTag] = time;
       reader_.Start(QString::fromStdString(query->url), UrlRead::ResultKind::RawBytes, timeTag,
                     UrlRead::kResynchronize);

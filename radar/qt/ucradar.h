@@ -88,6 +88,7 @@ class ucRadar : public QWidget {
 
   void OnCompleted(const QString& tag, const UrlReadResult& result);
   void Apply(int16_t index, bool now);
+  QString NewTag() const;
   void StartImageRead(const std::string& url, const Pending& pending);
   void ShowComposed(const Pending& pending, const QImage* layer, const QString& message,
                     const QString& imageTime = QString());
