@@ -123,14 +123,22 @@ std::optional<std::string> ParseHostPort(std::string_view value, HostPort& out) 
   return std::nullopt;
 }
 
-std::optional<std::string> SetUrl(std::string& field, std::string_view value, bool allowProduct,
-                                  bool allowEmpty) {
-  if (value.empty() && allowEmpty) {
+// A list of templates, each checked; the field keeps them separated by single spaces.
+std::optional<std::string> SetUrls(std::string& field, std::string_view value, bool allowProduct,
+                                   bool allowEmpty) {
+  const std::vector<std::string> list = Templates(value);
+  if (list.empty() && allowEmpty) {
     field.clear();
     return std::nullopt;
   }
-  if (auto err = CheckUrl(value, true, allowProduct)) return err;
-  field = std::string(value);
+  if (list.empty()) return CheckUrl(value, true, allowProduct);  // says what a URL looks like
+  std::string joined;
+  for (const std::string& url : list) {
+    if (auto err = CheckUrl(url, true, allowProduct)) return err;
+    if (!joined.empty()) joined += ' ';
+    joined += url;
+  }
+  field = std::move(joined);
   return std::nullopt;
 }
 
@@ -184,11 +192,11 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     return std::nullopt;
   };
 
-  if (key == "observation_file") return prefixed(SetUrl(e.obsFile, value, false, false));
-  if (key == "observation_query") return prefixed(SetUrl(e.obsQuery, value, false, false));
-  if (key == "guidance") return prefixed(SetUrl(e.guidance, value, false, false));
+  if (key == "observation_file") return prefixed(SetUrls(e.obsFile, value, false, false));
+  if (key == "observation_query") return prefixed(SetUrls(e.obsQuery, value, false, false));
+  if (key == "guidance") return prefixed(SetUrls(e.guidance, value, false, false));
   if (key.size() == 6 && key.starts_with("radar") && key[5] >= '0' && key[5] <= '5') {
-    return prefixed(SetUrl(e.radar[static_cast<size_t>(key[5] - '0')], value, true, true));
+    return prefixed(SetUrls(e.radar[static_cast<size_t>(key[5] - '0')], value, true, true));
   }
   if (key == "classic") {
     if (auto err = CheckUrl(value, false, false)) return prefixed(err);
@@ -285,6 +293,22 @@ std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::str
   e = DefaultEndpoints();
   if (auto err = ApplyEndpointFile(e, filePath)) return err;
   return ApplyEndpointOptions(e, args);
+}
+
+std::vector<std::string> Templates(std::string_view value) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] == ' ' || value[i] == '\t') {
+      ++i;
+      continue;
+    }
+    size_t end = value.find_first_of(" \t", i);
+    if (end == std::string_view::npos) end = value.size();
+    out.emplace_back(value.substr(i, end - i));
+    i = end;
+  }
+  return out;
 }
 
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::string_view product) {

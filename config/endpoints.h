@@ -3,7 +3,8 @@
 // services; an optional read-only file in the current directory and command-line
 // options override them.  The program never writes the file.
 //
-// A web endpoint is a URL template.  Placeholders:
+// A web endpoint is a list of URL templates separated by blanks (a URL never holds
+// a raw blank), tried in order until one delivers.  Placeholders:
 //   {id}      the identifier as given, percent-encoded
 //   {ID}      the identifier upper-cased, percent-encoded
 //   {product} the radar product directory (radar templates only)
@@ -19,10 +20,12 @@ struct HostPort {
   uint16_t port = 13;
 };
 
+// Each web endpoint holds its list of templates as one text, the templates separated
+// by single spaces; Templates() takes it apart.
 struct Endpoints {
   std::string obsFile;   // observations of identifiers beginning with K
   std::string obsQuery;  // observations of every other identifier
-  std::string guidance;  // MAV bulletin page
+  std::string guidance;  // MAV bulletins
   std::array<std::string, 6> radar;  // per product index; empty = not served
   std::string maker;     // the maker's web server root, no trailing slash
   std::vector<HostPort> timeServers;  // seven daytime-protocol servers
@@ -62,7 +65,11 @@ std::optional<std::string> ApplyEndpointOptions(Endpoints& endpoints,
 std::optional<std::string> ConfigureEndpoints(Endpoints& endpoints, std::vector<std::string>& args,
                                               const std::string& filePath = kEndpointsFileName);
 
-// Fills a URL template.  The identifier and the product are percent-encoded (every
+// The URL templates of an endpoint value, in order: the words between blanks (spaces,
+// tabs).  An empty or blank value has none.
+std::vector<std::string> Templates(std::string_view value);
+
+// Fills one URL template.  The identifier and the product are percent-encoded (every
 // byte except the unreserved letters, digits, '-', '.', '_' and '~'), so they can
 // never change the host, the path or the query of the URL.
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id,

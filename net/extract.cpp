@@ -40,13 +40,22 @@ std::string MakeReadTag(std::string_view prefix, std::string_view station) {
   return tag;
 }
 
+namespace {
+
+std::string FirstUrl(const std::string& value, std::string_view station) {
+  const std::vector<std::string> list = Templates(value);
+  return list.empty() ? std::string() : FillUrlTemplate(list.front(), station);
+}
+
+}  // namespace
+
 std::string ObservationUrl(const Endpoints& endpoints, std::string_view station) {
   const bool fileServer = !station.empty() && station.front() == 'K';
-  return FillUrlTemplate(fileServer ? endpoints.obsFile : endpoints.obsQuery, station);
+  return FirstUrl(fileServer ? endpoints.obsFile : endpoints.obsQuery, station);
 }
 
 std::string GuidanceUrl(const Endpoints& endpoints, std::string_view station) {
-  return FillUrlTemplate(endpoints.guidance, station);
+  return FirstUrl(endpoints.guidance, station);
 }
 
 std::optional<DeliveryKind> ReadTagKind(std::string_view tag) {

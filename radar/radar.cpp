@@ -30,9 +30,10 @@ bool IsRadarProductIndex(int index) { return index >= 0 && index < kRadarProduct
 std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
                                          std::string_view site) {
   if (!IsRadarProductIndex(index)) return std::nullopt;
-  const std::string& tmpl = endpoints.radar[static_cast<size_t>(index)];
-  if (tmpl.empty()) return std::nullopt;
-  return FillUrlTemplate(tmpl, site, kClassicRadarDirs[static_cast<size_t>(index)]);
+  // The radar shows its first source only.
+  const std::vector<std::string> list = Templates(endpoints.radar[static_cast<size_t>(index)]);
+  if (list.empty()) return std::nullopt;
+  return FillUrlTemplate(list.front(), site, kClassicRadarDirs[static_cast<size_t>(index)]);
 }
 
 std::string MakeRadarTag(double random) {

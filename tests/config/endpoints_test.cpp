@@ -137,7 +137,10 @@ TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
       {"observation_file", "ftp://h/{id}", "http://"},
       {"observation_file", "/data/{id}", "http://"},
       {"observation_file", "http:///data/{id}", "names no host"},
-      {"observation_file", "http://h/{id} x", "blank"},
+      {"observation_file", "http://h/{id} x", "got 'x'"},
+      {"observation_file", "http://h/{id}\x01", "control character"},
+      {"guidance", "http://a/{id} http://{id}.example/x", "host"},
+      {"observation_query", " \t ", "http://"},
       {"observation_file", "http://h/{product}", "unknown placeholder {product}"},
       {"observation_file", "http://h/{name}", "unknown placeholder {name}"},
       {"observation_file", "http://h/{id", "unclosed"},
@@ -166,6 +169,43 @@ TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(e.timeServers.size(), 7u);
     EXPECT_EQ(e.timeServers[0].host, d.timeServers[0].host);
   }
+}
+
+TEST(EndpointLists, BlanksSeparateTemplatesKeptInOrder) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> templates;
+  } cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"http://a/{id}", {"http://a/{id}"}},
+      {"http://a/{id} http://b/{ID}", {"http://a/{id}", "http://b/{ID}"}},
+      {"  http://a/{id}\t\thttp://b/{ID}   http://c/x  ", {"http://a/{id}", "http://b/{ID}", "http://c/x"}},
+      {"http://a/{id} http://a/{id}", {"http://a/{id}", "http://a/{id}"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Templates(c.value), c.templates) << c.value;
+}
+
+TEST(EndpointLists, EveryWebKeyTakesAListAndEveryFormOfTheValueGivesTheSameList) {
+  for (const char* key : {"observation_file", "observation_query", "guidance", "radar4"}) {
+    Endpoints e = DefaultEndpoints();
+    ASSERT_EQ(ApplyEndpointSetting(e, key, "  http://a/{id}\t https://b:81/q?s={ID}  "), std::nullopt)
+        << key;
+    const std::string& field = std::string(key) == "observation_file"    ? e.obsFile
+                               : std::string(key) == "observation_query" ? e.obsQuery
+                               : std::string(key) == "guidance"          ? e.guidance
+                                                                         : e.radar[4];
+    EXPECT_EQ(field, "http://a/{id} https://b:81/q?s={ID}") << key;
+    EXPECT_EQ(Templates(field), (std::vector<std::string>{"http://a/{id}", "https://b:81/q?s={ID}"}));
+  }
+  TempDir dir;
+  const std::string file = dir.Write("e.ini", "guidance = http://a/{id}   http://b/{id}\r\n");
+  std::vector<std::string> args = {"--endpoints", file, "--endpoint",
+                                   "observation_file=http://c/{id} http://d/{id}"};
+  Endpoints e = DefaultEndpoints();
+  ASSERT_EQ(ApplyEndpointOptions(e, args), std::nullopt);
+  EXPECT_EQ(e.guidance, "http://a/{id} http://b/{id}");
+  EXPECT_EQ(e.obsFile, "http://c/{id} http://d/{id}");
 }
 
 TEST(EndpointFile, CommentsBlankLinesCrLfAndByteOrderMark) {
