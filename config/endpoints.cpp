@@ -60,7 +60,7 @@ std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool a
     const size_t close = value.find('}', open);
     if (close == std::string_view::npos) return "unclosed '{' in " + Quoted(value);
     const std::string_view name = value.substr(open, close - open + 1);
-    const bool known = ((name == "{id}" || name == "{ID}") && allowId) ||
+    const bool known = ((name == "{id}" || name == "{ID}" || name == "{ID3}") && allowId) ||
                        (name == "{product}" && allowProduct);
     if (!known) return "unknown placeholder " + std::string(name) + " in " + Quoted(value);
   }
@@ -326,6 +326,11 @@ std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::str
       if (rest.starts_with("{ID}")) {
         PercentEncode(out, UpperAscii(id));
         i += 4;
+        continue;
+      }
+      if (rest.starts_with("{ID3}")) {
+        PercentEncode(out, UpperAscii(id.substr(id.size() < 3 ? 0 : id.size() - 3)));
+        i += 5;
         continue;
       }
       if (rest.starts_with("{product}")) {

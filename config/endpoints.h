@@ -7,6 +7,8 @@
 // a raw blank), tried in order until one delivers.  Placeholders:
 //   {id}      the identifier as given, percent-encoded
 //   {ID}      the identifier upper-cased, percent-encoded
+//   {ID3}     its last three characters upper-cased, percent-encoded (BIS for KBIS:
+//             the station part of a text product name)
 //   {product} the radar product directory (radar templates only)
 #include <array>
 #include <cstdint>
