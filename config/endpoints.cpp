@@ -160,10 +160,19 @@ void PercentEncode(std::string& out, std::string_view text) {
 Endpoints DefaultEndpoints() {
   Endpoints e;
   // The station files carry a date line and then the report line: the layout both
-  // observation extraction rules expect, so one template serves K and non-K stations.
-  e.obsFile = "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{ID}.TXT";
+  // observation extraction rules expect, so one list serves K and non-K stations.  The
+  // aviation data service answers every station with raw reports after their type word.
+  e.obsFile =
+      "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{ID}.TXT "
+      "https://aviationweather.gov/api/data/metar?ids={ID}&format=raw";
   e.obsQuery = e.obsFile;
-  e.guidance = "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID}";
+  // The bulletin page first, then the station's latest MAV bulletin as plain text from a
+  // text product archive (product MAV + the last three letters; matches= keeps KATL
+  // from PATL).
+  e.guidance =
+      "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID} "
+      "https://mesonet.agron.iastate.edu/cgi-bin/afos/retrieve.py?pil=MAV{ID3}&matches={ID}"
+      "&fmt=text&limit=1";
   e.radar[0] = "https://radar.weather.gov/ridge/standard/{ID}_0.gif";
   e.radar[1] = e.radar[0];
   e.maker = "https://www.chartnook.com";

@@ -63,6 +63,17 @@ TEST(UrlTemplates, PlaceholdersAreFilledAndPercentEncoded) {
 TEST(EndpointDefaults, PublicServicesAndSevenTimeServersOnPort13) {
   const Endpoints e = DefaultEndpoints();
   EXPECT_EQ(e.obsFile, e.obsQuery);
+  // Every list is valid as a setting of its own and has a second source.
+  for (const std::string* list : {&e.obsFile, &e.guidance}) {
+    Endpoints copy = e;
+    EXPECT_EQ(ApplyEndpointSetting(copy, "guidance", *list), std::nullopt) << *list;
+    EXPECT_EQ(Templates(*list).size(), 2u) << *list;
+  }
+  EXPECT_EQ(FillUrlTemplate(Templates(e.obsFile)[1], "egll"),
+            "https://aviationweather.gov/api/data/metar?ids=EGLL&format=raw");
+  EXPECT_EQ(FillUrlTemplate(Templates(e.guidance)[1], "phnl"),
+            "https://mesonet.agron.iastate.edu/cgi-bin/afos/retrieve.py?pil=MAVHNL&matches=PHNL"
+            "&fmt=text&limit=1");
   EXPECT_EQ(FillUrlTemplate(e.radar[0], "bis"), "https://radar.weather.gov/ridge/standard/BIS_0.gif");
   EXPECT_EQ(e.radar[1], e.radar[0]);
   for (size_t i = 2; i < 6; ++i) EXPECT_TRUE(e.radar[i].empty()) << i;

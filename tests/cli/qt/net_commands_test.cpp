@@ -167,6 +167,33 @@ TEST_F(NetCommands, NowFailsClearlyWhenNothingArrives) {
   }
 }
 
+TEST_F(NetCommands, NowTakesListsOfSourcesAndPrintsTheSameLines) {
+  const CliRun classic = RunCliIn(dir.path(), {"now", "--endpoint", Classic(), "--timeout", "10"});
+  ASSERT_EQ(classic.exitCode, 0) << classic.err;
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/500", HttpResponse::Status(500));
+  const QString base = http.BaseUrl();
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(testnet::UnusedPort());
+  const CliRun r = RunCliIn(
+      dir.path(), {"now", "--timeout", "10", "--endpoint",
+                   "observation_file=" + base + "/404 " + refused + " " + base + "/data/METAR/{id}.1.txt",
+                   "--endpoint", "guidance=" + base + "/500 " + base + "/cgi-bin/mos/getmav.pl?sta={id}"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, classic.out);
+}
+
+TEST_F(NetCommands, NowNamesEverySourceOfAListThatFailed) {
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/moved", HttpResponse::Ok("<html>This service has moved</html>"));
+  const QString base = http.BaseUrl();
+  const CliRun r = RunCliIn(dir.path(), {"now", "--mos", "++++", "--timeout", "5", "--endpoint",
+                                         "observation_file=" + base + "/404 " + base + "/moved"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Has(r.err, "the read of " + (base + "/404").toStdString() + " failed")) << r.err;
+  EXPECT_TRUE(Has(r.err, "the reply of " + (base + "/moved").toStdString() + " did not hold")) << r.err;
+}
+
 TEST_F(NetCommands, NowRefusedConnection) {
   const CliRun r = RunCliIn(dir.path(), {"now", "--endpoint",
                                       QStringLiteral("classic=http://127.0.0.1:%1").arg(testnet::UnusedPort())});
