@@ -69,6 +69,9 @@ std::string ReadFailureWords(std::string_view error) {
     }
   }
   if (e.starts_with("http status ")) return "HTTP status " + std::string(error.substr(12));
+  // The web client words an error status as "Error transferring URL - server replied: Not Found".
+  if (const size_t at = e.find("server replied: "); at != std::string::npos)
+    return "the server replied: " + e.substr(at + 16);
   if (Contains(e, "remote host closed") || Contains(e, "connection closed"))
     return "the server closed the connection";
   return e;

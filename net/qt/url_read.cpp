@@ -157,6 +157,7 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
   result.ok = ok;
   result.url = owned->url;
   result.elapsedMs = owned->clock.elapsed();
+  result.size = owned->data.size();
   if (ok && owned->kind == ResultKind::Picture) {
     QBuffer buffer(&owned->data);
     buffer.open(QIODevice::ReadOnly);

@@ -45,6 +45,7 @@ TEST(ReadStatusTexts, ReaderErrorsInShortWords) {
       {"no complete reply within 60000 ms", "no answer within 60 s"},
       {"no complete reply within 1500 ms", "no answer within 1500 ms"},
       {"HTTP status 404", "HTTP status 404"},
+      {"Error transferring http://x/y - server replied: Not Found", "the server replied: not found"},
       {"Network unreachable", "network unreachable"},
       {"SSL handshake failed: The certificate is self-signed, and untrusted", "secure connection failed"},
       {"The remote host closed the connection", "the server closed the connection"},

@@ -244,6 +244,7 @@ TEST_F(UrlReadTest, PictureReadDecodesTheImage) {
   ASSERT_TRUE(c.result.ok);
   EXPECT_EQ(c.result.picture.size(), QSize(40, 30));
   EXPECT_EQ(c.result.picture.pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_EQ(c.result.size, Encoded(image, "PNG").size());  // the bytes received, not the pixels
 }
 
 TEST_F(UrlReadTest, PictureAtTheSideLimitIsDecoded) {
