@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <cstdint>
 
 #include "decode/text_rules.h"
 
@@ -170,7 +171,12 @@ std::optional<std::string> ExtractObservation(std::string_view reply, std::strin
         }
       }
       std::string report(reply.substr(s, end - s));
-      std::replace(report.begin(), report.end(), '\n', ' ');
+      // memchr jumps from line feed to line feed: a byte loop was most of the time spent.
+      char* at = report.data();
+      char* const stop = at + report.size();
+      while ((at = static_cast<char*>(std::memchr(at, '\n', static_cast<size_t>(stop - at))))) {
+        *at++ = ' ';
+      }
       return report;
     }
     const bool afterLineFeed = s >= 2 && reply[s - 1] == '\n';
@@ -223,6 +229,29 @@ std::string JoinLines(std::string_view bulletin) {
 }
 
 constexpr std::string_view kHeading = "GFS MOS GUIDANCE";
+
+// The reply upper-cased (ASCII letters only), eight bytes at a time: the byte loop was
+// most of the time spent on a large reply.
+std::string UpperReply(std::string_view reply) {
+  std::string out(reply);
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= out.size(); i += 8) {
+    uint64_t x = 0;
+    std::memcpy(&x, out.data() + i, 8);
+    const uint64_t low7 = x & ~kHigh;
+    const uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;     // high bit: byte >= 'a'
+    const uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;   // high bit: byte > 'z'
+    const uint64_t lower = atLeastA & ~aboveZ & ~x & kHigh;    // and below 128
+    x ^= lower >> 2;                                           // 0x80 >> 2 = the case bit
+    std::memcpy(out.data() + i, &x, 8);
+  }
+  for (; i < out.size(); ++i) {
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  }
+  return out;
+}
 
 // The line [begin, end) around pos, without its line feed.
 struct Line {
@@ -299,7 +328,7 @@ std::optional<std::string> PlainBulletin(std::string_view text, std::string_view
 }  // namespace
 
 std::optional<std::string> ExtractGuidance(std::string_view reply, std::string_view station) {
-  const std::string text = UpperAscii(reply);
+  const std::string text = UpperReply(reply);
   const size_t open = text.find("<PRE>", 1);  // the first byte is not used
   if (open == std::string::npos) return PlainBulletin(text, UpperAscii(station));
   const size_t start = open + 7;  // the tag and the two characters after it are dropped

@@ -297,6 +297,21 @@ TEST(SourceCursor, StartsWithTheLastThatDeliveredAndTriesEachOnce) {
   EXPECT_EQ(cursor.Failed(), std::nullopt);
 }
 
+TEST(GuidanceExtraction, OnlyAsciiLettersAreUpperCasedAtEveryPosition) {
+  // Bytes around the letter ranges and above 127, at every offset of an eight-byte word.
+  const std::string bytes = std::string("`az{@AZ[") + "\x80\xe1\xfa\xff" + "mosGfs";
+  for (size_t shift = 0; shift < 8; ++shift) {
+    const std::string block = std::string(shift, '.') + bytes + bytes;
+    const std::optional<std::string> got = ExtractGuidance("x<pre>..." + block + "</pre>");
+    ASSERT_TRUE(got.has_value());
+    std::string want = "." + block;
+    for (char& c : want) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    EXPECT_EQ(*got, want) << shift;
+  }
+}
+
 TEST(ReadTags, KindIsTakenFromTheFirstThreeCharacters) {
   EXPECT_EQ(ReadTagKind("obs-KBIS4711"), DeliveryKind::Observation);
   EXPECT_EQ(ReadTagKind("gfs-KBIS0"), DeliveryKind::Guidance);
