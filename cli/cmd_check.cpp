@@ -18,7 +18,6 @@
 #include "display/read_status.h"
 #include "net/extract.h"
 #include "net/qt/url_read.h"
-#include "net/read_findings.h"
 #include "radar/radar.h"
 #include "stations/stations.h"
 
@@ -54,27 +53,20 @@ std::string UtcMinute() {
 }
 
 ReadOutcome OutcomeOf(const Source& s, const UrlReadResult& r) {
-  ReadOutcome o;
-  o.key = s.key;
-  o.url = s.url;
-  o.ms = r.elapsedMs;
-  o.at = UtcMinute();
-  if (!r.ok) {
-    o.failure = ReadFailureWords(r.error.toStdString());
-    return o;
-  }
-  o.bytes = r.size;
-  ReadFinding f;
-  if (s.kind == SourceKind::Radar) {
-    f = PictureFinding(r.picture.width(), r.picture.height());
-  } else {
-    const std::string_view reply(r.bytes.constData(), static_cast<size_t>(r.bytes.size()));
-    const std::string tag = s.tag.toStdString();
-    f = s.kind == SourceKind::Time ? DaytimeFinding(reply) : TextReadFinding(tag, reply);
-  }
-  o.ok = f.ok;
-  (f.ok ? o.found : o.failure) = f.words;
-  return o;
+  CompletedRead read;
+  read.kind = s.kind;
+  read.key = s.key;
+  read.url = s.url;
+  read.tag = s.tag.toStdString();
+  read.readOk = r.ok;
+  read.error = r.error.toStdString();
+  read.size = r.size;
+  read.ms = r.elapsedMs;
+  read.reply = std::string_view(r.bytes.constData(), static_cast<size_t>(r.bytes.size()));
+  read.pictureWidth = r.picture.width();
+  read.pictureHeight = r.picture.height();
+  read.at = UtcMinute();
+  return OutcomeOfRead(read);
 }
 
 int RunCheck(const std::vector<std::string>& argsIn) {

@@ -6,6 +6,8 @@
 
 #include "config/endpoints.h"
 #include "display/tray_tip.h"
+#include "net/extract.h"
+#include "net/read_findings.h"
 
 namespace {
 
@@ -98,6 +100,37 @@ std::string CheckLine(const ReadOutcome& o) {
     line += " failed: " + o.failure;
   }
   return line;
+}
+
+std::optional<SourceKind> SourceKindOfTag(std::string_view tag) {
+  if (const std::optional<DeliveryKind> kind = ReadTagKind(tag)) {
+    return *kind == DeliveryKind::Observation ? SourceKind::Observation : SourceKind::Guidance;
+  }
+  if (IsTimeTag(tag)) return SourceKind::Time;
+  if (tag.starts_with("Radar")) return SourceKind::Radar;
+  return std::nullopt;
+}
+
+ReadOutcome OutcomeOfRead(const CompletedRead& read) {
+  ReadOutcome o;
+  o.key = read.key;
+  o.url = read.url;
+  o.ms = read.ms;
+  o.at = read.at;
+  if (!read.readOk) {
+    o.failure = ReadFailureWords(read.error);
+    return o;
+  }
+  o.bytes = read.size;
+  ReadFinding f;
+  switch (read.kind) {
+    case SourceKind::Radar: f = PictureFinding(read.pictureWidth, read.pictureHeight); break;
+    case SourceKind::Time: f = DaytimeFinding(read.reply); break;
+    default: f = TextReadFinding(read.tag, read.reply); break;
+  }
+  o.ok = f.ok;
+  (f.ok ? o.found : o.failure) = f.words;
+  return o;
 }
 
 std::string DaytimeUrl(std::string_view host, uint16_t port) {

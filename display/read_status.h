@@ -44,6 +44,26 @@ std::string CheckLine(const ReadOutcome& outcome);
 std::string SourceKeyFor(SourceKind kind, std::string_view url, std::string_view id,
                          const Endpoints& endpoints);
 
+// The kind of a read by its tag: "obs"/"gfs" as the downloader makes them, "tim" for
+// the clock, "Radar" for the radar picture; nullopt for any other tag.
+std::optional<SourceKind> SourceKindOfTag(std::string_view tag);
+
+// One completed read as the reader reports it.
+struct CompletedRead {
+  SourceKind kind = SourceKind::Observation;
+  std::string key, url, tag;
+  bool readOk = false;        // the read itself succeeded
+  std::string error;          // the reader's words when it did not
+  int64_t size = 0;           // bytes received
+  int64_t ms = 0;
+  std::string_view reply;     // the reply bytes of a text read
+  int pictureWidth = 0, pictureHeight = 0;  // a decoded radar picture
+  std::string at;             // "HH:MM" UTC
+};
+
+// What the read gave, judged as the downloader, the clock and the radar judge it.
+ReadOutcome OutcomeOfRead(const CompletedRead& read);
+
 // "daytime://host:port/" (IPv6 hosts in brackets): how the clock names a server.
 std::string DaytimeUrl(std::string_view host, uint16_t port);
 

@@ -101,6 +101,46 @@ TEST(ReadStatusTexts, SourceKeysFollowTheEndpointThatGaveTheUrl) {
   EXPECT_EQ(DaytimeUrl("::1", 13), "daytime://[::1]:13/");
 }
 
+TEST(ReadStatusTexts, EveryKindOfCompletedReadIsJudgedAsItsOwnerJudgesIt) {
+  const std::string nist = "\n53602 05-08-21 12:56:23 50 0 0 123.4 UTC(NIST) *\n";
+  const std::string station = "2005/08/21 12:56\nKBIS 211256Z 00000KT 10SM CLR 14/11 A3004\n";
+  struct Case {
+    const char* tag;
+    bool readOk;
+    std::string reply;
+    bool ok;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"obs-KBIS1", true, station, true, "KBIS 211256Z 00000KT 10SM CLR 14/11 A3004"},
+      {"obs-KBIS1", true, "<html>moved</html>", false, "18 bytes without a report of KBIS"},
+      {"tim-77", true, nist, true, "2005-08-21 12:56:23 UTC"},
+      {"tim-77", false, "", false, "connection refused"},
+      {"Radar01234", true, "", true, "picture 600\xC3\x97" "550"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SourceKind> kind = SourceKindOfTag(c.tag);
+    ASSERT_TRUE(kind) << c.tag;
+    CompletedRead read;
+    read.kind = *kind;
+    read.key = "k";
+    read.url = "u";
+    read.tag = c.tag;
+    read.readOk = c.readOk;
+    read.error = "Connection refused";
+    read.size = static_cast<int64_t>(c.reply.size());
+    read.reply = c.reply;
+    read.pictureWidth = 600;
+    read.pictureHeight = 550;
+    const ReadOutcome o = OutcomeOfRead(read);
+    EXPECT_EQ(o.ok, c.ok) << c.tag;
+    EXPECT_EQ(o.ok ? o.found : o.failure, c.words) << c.tag;
+    EXPECT_EQ(o.bytes, c.readOk ? read.size : -1) << c.tag;
+  }
+  EXPECT_EQ(SourceKindOfTag("gfs-KBIS2"), SourceKind::Guidance);
+  EXPECT_EQ(SourceKindOfTag("xyz"), std::nullopt);
+}
+
 TEST(ReadStatus, AFailureIsDatedFromTheFirstFailedReadSinceTheLastGoodOne) {
   ReadStatus s;
   const ReadStatus::KindState& obs = s.Kind(SourceKind::Observation);
