@@ -11,8 +11,11 @@
 
 namespace {
 
+// NIST servers that answer the daytime protocol: the round-robin name first, then
+// servers of two sites (Gaithersburg, Fort Collins), so that a site without a time
+// reference, as Boulder was in December 2025, leaves most of the list working.
 constexpr std::array<const char*, 7> kNistHosts = {
-    "time-a-g.nist.gov",   "time-b-g.nist.gov",   "time-c-g.nist.gov", "time-d-g.nist.gov",
+    "time.nist.gov",       "time-a-g.nist.gov",   "time-b-g.nist.gov",  "time-c-g.nist.gov",
     "time-a-wwv.nist.gov", "time-b-wwv.nist.gov", "time-c-wwv.nist.gov"};
 
 // Unlike TrimBlanks, a setting also loses tabs, and a CR left by a CR LF file.

@@ -119,7 +119,7 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(e.timeServers[1].port, 1313);
   EXPECT_EQ(e.timeServers[6].host, "::1");
   EXPECT_EQ(e.timeServers[6].port, 13);
-  EXPECT_EQ(e.timeServers[0].host, "time-a-g.nist.gov");
+  EXPECT_EQ(e.timeServers[0].host, "time.nist.gov");
 
   EXPECT_EQ(ApplyEndpointSetting(e, "time", "127.0.0.1:5013"), std::nullopt);
   ASSERT_EQ(e.timeServers.size(), 7u);
