@@ -129,7 +129,12 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   for (int i = 0; i < kRadarProductCount; ++i) {
     const std::string key = "radar" + std::to_string(i);
     if (radarSite.empty() || radarSite == kNoSite) {
-      sources.push_back({SourceKind::Radar, key, "-", {}, "no radar site near " + station, {}});
+      const bool known = std::filesystem::exists(kRadarSitesFile);
+      sources.push_back({SourceKind::Radar, key, "-", {},
+                         known ? "no radar site near " + station
+                               : "radar site of " + station + " unknown (no " + kRadarSitesFile +
+                                     " in the current folder)",
+                         {}});
     } else if (const std::optional<std::string> url = RadarImageUrl(endpoints, i, radarSite)) {
       add(SourceKind::Radar, key, *url, "Radar");
     } else {
