@@ -604,8 +604,9 @@ void frmMain::ShowReadStatus() {
   const std::optional<std::string> dataTip =
       lastPanel_ ? std::optional(TrayTipText(lastPanel_->trayTip)) : std::nullopt;
   const TrayStatusTip tip = TrayTipWithStatus(dataTip, status);
+  // No state dump here: reads complete from the very start (even in an instance that is
+  // then refused); the next clock tick writes the status with everything else.
   hooks_.updateTrayStatus(tip.field, tip.beside);
-  WriteStateDump();
 }
 
 void frmMain::OnForceUpdate() {
