@@ -74,6 +74,11 @@ void BM_GuidanceMultiStationFile(benchmark::State& state) {
 }
 BENCHMARK(BM_GuidanceMultiStationFile)->Unit(benchmark::kMicrosecond);
 
+void BM_GuidanceLongBulletinPage(benchmark::State& state) {
+  Complete(state, "gfs-KBIS4711", LongBulletinPage());
+}
+BENCHMARK(BM_GuidanceLongBulletinPage)->Unit(benchmark::kMicrosecond);
+
 void BM_GuidanceMovedPage(benchmark::State& state) { Complete(state, "gfs-KBIS4711", MovedPage()); }
 BENCHMARK(BM_GuidanceMovedPage)->Unit(benchmark::kMicrosecond);
 

@@ -61,3 +61,13 @@ inline std::string MovedPage() {
   while (page.size() + line.size() < kPageBytes) page += line;
   return page + "</body></html>\n";
 }
+
+// About 100 kB of one station's bulletin in a PRE block: the heading once, then data
+// lines, so the whole block is joined.
+inline std::string LongBulletinPage() {
+  const std::string bulletin = FixtureBulletin("KBIS");
+  const std::string rows = bulletin.substr(bulletin.find('\n') + 1);
+  std::string page = "<html><body>\n<pre>\n" + bulletin;
+  while (page.size() + rows.size() < kPageBytes) page += rows;
+  return page + "</pre>\n</body></html>\n";
+}

@@ -335,5 +335,11 @@ std::optional<std::string> ExtractGuidance(std::string_view reply, std::string_v
   if (start > text.size()) return std::nullopt;
   const size_t close = text.find("</PRE>", start);
   if (close == std::string::npos) return std::nullopt;
-  return JoinLines(std::string_view(text).substr(start, close - start));
+  const std::string_view block = std::string_view(text).substr(start, close - start);
+  // A page of several stations' bulletins gives the chosen station's block only.
+  const size_t first = block.find(kHeading);
+  if (first != std::string_view::npos && block.find(kHeading, first + 1) != std::string_view::npos) {
+    return PlainBulletin(block, UpperAscii(station));
+  }
+  return JoinLines(block);
 }

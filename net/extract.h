@@ -102,7 +102,7 @@ std::optional<std::string> ExtractObservation(std::string_view reply, std::strin
 
 // The MAV bulletin of a station in a reply, upper-cased, its lines joined by byte 255:
 // - a reply with a PRE block delivers that block (the two characters after "<PRE>"
-//   dropped);
+//   dropped), or only the station's block when it holds several stations' bulletins;
 // - any other reply delivers the station's block of a plain-text bulletin: from the
 //   line holding the station and "GFS MOS GUIDANCE" to the line before the first blank
 //   line, "$$" line, control-character line or next guidance heading; carriage returns

@@ -220,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         GfsCase{"PlainTextOfAnotherStation", "x\n KFAR   GFS MOS GUIDANCE\n TMP 3\n", std::nullopt},
         GfsCase{"StationInsideALongerWord", "x\n XKBIS  GFS MOS GUIDANCE\n TMP\n", std::nullopt},
         GfsCase{"HeadingNotAtTheLineStart", "x\nSEE KBIS GFS MOS GUIDANCE\n TMP\n", std::nullopt},
-        GfsCase{"ServiceHasMovedPage", shapes::MovedPage(), std::nullopt}),
+        GfsCase{"ServiceHasMovedPage", shapes::MovedPage(), std::nullopt},
+        GfsCase{"PrePageOfOtherStationsOnly",
+                "x<PRE>\n KABR   GFS MOS GUIDANCE\n TMP 1\n\n KFAR   GFS MOS GUIDANCE\n</PRE>",
+                std::nullopt},
+        GfsCase{"PrePageWithOneHeadingIsTakenWhole", "x<PRE>\n KFAR   GFS MOS GUIDANCE\n TMP 3\n</PRE>",
+                "KFAR   GFS MOS GUIDANCE" + FF + "TMP 3" + FF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GuidanceExtraction, OnePassJoinAgreesWithTheLiteralRule) {
@@ -263,6 +268,8 @@ TEST(ReplyShapes, EveryShapeDeliversWhatTheClassicShapeDelivers) {
        MultiStationFile({FixtureBulletin("KABR"), kbis, FixtureBulletin("KFAR")})},
       {"multi-station file, last", "gfs-KFAR1", BulletinPage(FixtureBulletin("KFAR")),
        MultiStationFile({FixtureBulletin("KABR"), kbis, FixtureBulletin("KFAR")})},
+      {"multi-station PRE page", "gfs-KBIS1", BulletinPage(kbis),
+       BulletinPage(FixtureBulletin("KABR") + "\n" + kbis + "\n" + FixtureBulletin("KFAR"))},
   };
   for (const Case& c : cases) {
     const std::optional<Delivery> classic = ExtractDelivery(c.tag, c.classic);
