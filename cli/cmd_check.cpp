@@ -17,6 +17,7 @@
 #include "decode/text_rules.h"
 #include "display/read_status.h"
 #include "net/extract.h"
+#include "net/qt/completed_read.h"
 #include "net/qt/url_read.h"
 #include "radar/radar.h"
 #include "stations/stations.h"
@@ -53,20 +54,7 @@ std::string UtcMinute() {
 }
 
 ReadOutcome OutcomeOf(const Source& s, const UrlReadResult& r) {
-  CompletedRead read;
-  read.kind = s.kind;
-  read.key = s.key;
-  read.url = s.url;
-  read.tag = s.tag.toStdString();
-  read.readOk = r.ok;
-  read.error = r.error.toStdString();
-  read.size = r.size;
-  read.ms = r.elapsedMs;
-  read.reply = std::string_view(r.bytes.constData(), static_cast<size_t>(r.bytes.size()));
-  read.pictureWidth = r.picture.width();
-  read.pictureHeight = r.picture.height();
-  read.at = UtcMinute();
-  return OutcomeOfRead(read);
+  return OutcomeOfRead(CompletedReadOf(s.kind, s.key, s.url, s.tag.toStdString(), r, UtcMinute()));
 }
 
 int RunCheck(const std::vector<std::string>& argsIn) {

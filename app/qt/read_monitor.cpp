@@ -4,7 +4,7 @@
 
 #include "config/settings.h"
 #include "decode/text_rules.h"
-#include "net/qt/url_read.h"
+#include "net/qt/completed_read.h"
 
 ReadMonitor::ReadMonitor(UrlRead& reader, const Endpoints& endpoints, const Settings& settings,
                          QObject* parent)
@@ -24,21 +24,12 @@ void ReadMonitor::OnCompleted(const QString& qtag, const UrlReadResult& result) 
   } else if (*kind == SourceKind::Radar) {
     id = settings_.RadarSiteId;
   }
-  CompletedRead read;
-  read.kind = *kind;
-  read.url = result.url.toStdString();
-  read.key = SourceKeyFor(*kind, read.url, id, endpoints_);
-  read.tag = tag;
-  read.readOk = result.ok;
-  read.error = result.error.toStdString();
-  read.size = result.size;
-  read.ms = result.elapsedMs;
-  read.reply = std::string_view(result.bytes.constData(), static_cast<size_t>(result.bytes.size()));
-  read.pictureWidth = result.picture.width();
-  read.pictureHeight = result.picture.height();
+  const std::string url = result.url.toStdString();
   // The computer's clock dates the status: the time-server clock may be the very thing
   // that cannot be reached.
-  read.at = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")).toStdString();
+  const std::string at = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")).toStdString();
+  const CompletedRead read =
+      CompletedReadOf(*kind, SourceKeyFor(*kind, url, id, endpoints_), url, tag, result, at);
   status_.Record(*kind, OutcomeOfRead(read));
   emit Changed();
 }
