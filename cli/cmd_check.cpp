@@ -88,6 +88,7 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   std::string station = UpperAscii(settings.StationId);
   std::string mos = UpperAscii(settings.MosStationId);
   std::string radarSite = settings.RadarSiteId;
+  bool siteUnknown = false;  // looked up without the station files to look in
   if (stationArg && UpperAscii(*stationArg) != station) {
     station = UpperAscii(*stationArg);
     Settings probe = settings;
@@ -95,6 +96,7 @@ int RunCheck(const std::vector<std::string>& argsIn) {
     const bool stationFiles = std::filesystem::exists(kMosStationsFile);
     mos = stationFiles ? FindMosStation(probe) : station;
     radarSite = FindRadarSite(probe);
+    siteUnknown = !std::filesystem::exists(kRadarSitesFile);
   }
   if (!IsUsableStation(station)) return cli::UsageError(kName, "check: not a station identifier");
 
@@ -117,9 +119,8 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   for (int i = 0; i < kRadarProductCount; ++i) {
     const std::string key = "radar" + std::to_string(i);
     if (radarSite.empty() || radarSite == kNoSite) {
-      const bool known = std::filesystem::exists(kRadarSitesFile);
       sources.push_back({SourceKind::Radar, key, "-", {},
-                         known ? "no radar site near " + station
+                         !siteUnknown ? "no radar site near " + station
                                : "radar site of " + station + " unknown (no " + kRadarSitesFile +
                                      " in the current folder)",
                          {}});

@@ -365,6 +365,15 @@ TEST_F(NetCommands, CheckTakesTheStationsOfTheSettingsFile) {
   EXPECT_FALSE(Has(r.out, "guidance")) << r.out;
   EXPECT_TRUE(Has(r.out, "radar0 - not tried: no radar site near EGLL\n")) << r.out;
   EXPECT_EQ(r.err, "");
+
+  // Another station's radar site would come from the station files, which are not here.
+  const CliRun other =
+      RunCliIn(dir.path(), {"check", "--station", "KFAR", "--endpoint", Classic(), "--endpoint", Time()});
+  EXPECT_TRUE(Has(other.out, "radar5 - not tried: radar site of KFAR unknown (no radar-out.stn in the "
+                             "current folder)\n"))
+      << other.out;
+  EXPECT_TRUE(Has(other.out, "guidance " + http.BaseUrl().toStdString() + "/cgi-bin/mos/getmav.pl?sta=KFAR "))
+      << other.out;
 }
 
 }  // namespace
