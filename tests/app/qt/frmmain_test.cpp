@@ -2,6 +2,9 @@
 // every hook: panel layout and design texts, start-up paths, the refresh schedule
 // (timer handlers called directly), arrivals, menu commands and failure handling.
 #include <QAction>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -938,6 +941,30 @@ TEST_F(MainWindowTest, AReadThatDeliversClearsItsKindsProblem) {
   ASSERT_FALSE(trayStatus.empty());
   EXPECT_EQ(TrayTipText(trayStatus.back().first), "Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59");
   EXPECT_EQ(trayStatus.back().second, "");
+}
+
+TEST_F(MainWindowTest, ConnectionWindowShowsTheListAndClosesWithOk) {
+  WriteSettings();
+  frmMain& w = Start();
+  ShellHooks hooks = RecordingHooks();
+  hooks.showConnection = nullptr;  // the window's own
+  w.SetHooks(hooks);
+  emit reader.Completed("gfs-KBIS3", Completion("http://127.0.0.1:9/cgi-bin/mos/getmav.pl?sta=KBIS", false,
+                                                {}, "Connection refused"));
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() != "frmConnection" || !top->isVisible()) continue;
+      EXPECT_EQ(top->windowTitle(), QStringLiteral("Connection"));
+      if (auto* text = top->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+      static_cast<QDialog*>(top)->accept();
+    }
+  });
+  w.mnuHelpConnection->trigger();  // returns once the window is closed
+  EXPECT_TRUE(shown.startsWith("Guidance: no answer from 127.0.0.1 since ")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("\n\nguidance http://127.0.0.1:9/cgi-bin/mos/getmav.pl?sta=KBIS failed: "
+                             "connection refused ("))
+      << shown.toStdString();
 }
 
 }  // namespace
