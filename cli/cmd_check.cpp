@@ -111,7 +111,9 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   for (const std::string& url : ObservationUrls(endpoints, station)) {
     add(SourceKind::Observation, obsKey, url, "obs-" + station);
   }
-  if (mos != kNoSite) {
+  if (mos == kNoSite) {
+    sources.push_back({SourceKind::Guidance, "guidance", "-", {}, "no guidance station near " + station, {}});
+  } else {
     for (const std::string& url : GuidanceUrls(endpoints, mos)) {
       add(SourceKind::Guidance, "guidance", url, "gfs-" + mos);
     }

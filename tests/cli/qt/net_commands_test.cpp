@@ -362,7 +362,7 @@ TEST_F(NetCommands, CheckTakesTheStationsOfTheSettingsFile) {
                       "/cgi-bin/mgetmetar.pl?cccc=EGLL ok 57 bytes N ms: "
                       "EGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015\n"))
       << r.out;
-  EXPECT_FALSE(Has(r.out, "guidance")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\nguidance - not tried: no guidance station near EGLL\nradar0 ")) << r.out;
   EXPECT_TRUE(Has(r.out, "radar0 - not tried: no radar site near EGLL\n")) << r.out;
   EXPECT_EQ(r.err, "");
 
