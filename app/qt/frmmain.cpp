@@ -361,6 +361,8 @@ bool frmMain::Startup() {
   show();
 
   hooks_.fillTrayRecord();
+  // Reads that ended during the splash are said in the fresh record too.
+  if (!monitor_->status().empty()) ShowReadStatus();
 
   if (context_.settings.TrayOnOpen == "yes") {
     mnuToolsTray->setChecked(true);

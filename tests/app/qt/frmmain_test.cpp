@@ -967,4 +967,22 @@ TEST_F(MainWindowTest, ConnectionWindowShowsTheListAndClosesWithOk) {
       << shown.toStdString();
 }
 
+TEST_F(MainWindowTest, AReadThatEndedDuringTheSplashIsSaidInTheFreshTrayRecord) {
+  WriteSettings();
+  Make();
+  ShellHooks hooks = RecordingHooks();
+  hooks.showSplash = [this] {
+    emit reader.Completed("tim-1", Completion("daytime://time.nist.gov:13/", false, {}, "Connection refused"));
+  };
+  hooks.updateTrayStatus = [this](const std::string& field, const std::string&) {
+    events.push_back("trayStatus:" + TrayTipText(field));
+  };
+  win->SetHooks(hooks);
+  ASSERT_TRUE(win->Startup());
+  const std::string said = "trayStatus:SkyTicker\r\nTime: no answer since ";
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[events.size() - 2], "fillTray:shown");
+  EXPECT_EQ(events.back().substr(0, said.size()), said);
+}
+
 }  // namespace
