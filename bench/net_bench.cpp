@@ -1,5 +1,6 @@
-// Completion handling of the downloader on 100 kB pages: the reply bytes in, the
-// delivered text out.  Goal: under 1 ms per completion.
+// Completion handling of the downloader on 100 kB replies of every shape a service
+// answers in: the reply bytes in, the delivered text out.  Goal: under 100 µs per
+// completion, whatever the shape.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,6 +48,39 @@ BENCHMARK(BM_ObservationCompletionNoReport)->Unit(benchmark::kMicrosecond);
 
 void BM_GuidanceCompletion(benchmark::State& state) { Complete(state, "gfs-KBIS4711", GuidancePage()); }
 BENCHMARK(BM_GuidanceCompletion)->Unit(benchmark::kMicrosecond);
+
+const std::string kReport = "KFAR 211253Z 03005KT 7SM BKN014 OVC034 02/00 A3034 RMK AO2";
+
+void BM_ObservationRawReportsStationLast(benchmark::State& state) {
+  Complete(state, "obs-KFAR4711", ManyRawReports(kReport));
+}
+BENCHMARK(BM_ObservationRawReportsStationLast)->Unit(benchmark::kMicrosecond);
+
+void BM_ObservationRawReportsOtherStationLast(benchmark::State& state) {
+  Complete(state, "obs-EGLL4711", ManyRawReports("EGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015"));
+}
+BENCHMARK(BM_ObservationRawReportsOtherStationLast)->Unit(benchmark::kMicrosecond);
+
+void BM_ObservationLongContinuedReport(benchmark::State& state) {
+  Complete(state, "obs-KFAR4711", LongContinuedReport(kReport));
+}
+BENCHMARK(BM_ObservationLongContinuedReport)->Unit(benchmark::kMicrosecond);
+
+void BM_ObservationMovedPage(benchmark::State& state) { Complete(state, "obs-KBIS4711", MovedPage()); }
+BENCHMARK(BM_ObservationMovedPage)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceMultiStationFile(benchmark::State& state) {
+  Complete(state, "gfs-KBIS4711", MultiStationBulletinFile("KBIS"));
+}
+BENCHMARK(BM_GuidanceMultiStationFile)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceLongBulletinPage(benchmark::State& state) {
+  Complete(state, "gfs-KBIS4711", LongBulletinPage());
+}
+BENCHMARK(BM_GuidanceLongBulletinPage)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidanceMovedPage(benchmark::State& state) { Complete(state, "gfs-KBIS4711", MovedPage()); }
+BENCHMARK(BM_GuidanceMovedPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // downloader and the configured endpoints, printed as the main window would show it.
 #include <QString>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -37,18 +38,30 @@ constexpr const char* kHelp =
     "(--mos ++++ skips the guidance).  Waits at most --timeout seconds (default 30).\n"
     "Exit 1 with a message when nothing arrives in time.\n";
 
+// One part (observation or guidance) read over its list of URLs, in list order.
 struct Arrival {
-  bool completed = false;  // the read ended
-  bool readOk = false;     // with data
-  std::string error;       // why the read failed
+  std::vector<std::string> urls;
+  std::vector<std::string> failures;  // why each finished try did not deliver
+  bool finished = false;              // delivered, or every URL tried
   std::optional<std::string> text;
 };
 
-// Why a part did not arrive, in words.
-std::string Reason(const Arrival& a, const std::string& url, int timeout) {
-  if (!a.completed) return "no reply from " + url + " within " + std::to_string(timeout) + " seconds";
-  if (!a.readOk) return "the read of " + url + " failed: " + a.error;
+// Why a try did not deliver, in words.
+std::string Reason(const UrlReadResult& r, const std::string& url) {
+  if (!r.ok) return "the read of " + url + " failed: " + r.error.toStdString();
   return "the reply of " + url + " did not hold what was looked for";
+}
+
+// Why a part did not arrive: each URL tried, the one still outstanding last.
+std::string Reason(const Arrival& a, int timeout) {
+  std::string out;
+  for (const std::string& f : a.failures) out += (out.empty() ? "" : "; ") + f;
+  if (!a.finished && a.failures.size() < a.urls.size()) {
+    out += (out.empty() ? "" : "; ") + std::string("no reply from ") + a.urls[a.failures.size()] +
+           " within " + std::to_string(timeout) + " seconds";
+  }
+  if (out.empty()) out = "no source is configured";
+  return out;
 }
 
 std::string TrimEnd(std::string s) {
@@ -110,34 +123,45 @@ int RunNow(const std::vector<std::string>& argsIn) {
   ucDL dl(reader, endpoints);
 
   Arrival obs, gfs;
+  obs.urls = ObservationUrls(endpoints, UpperAscii(settings.StationId));
+  gfs.urls = GuidanceUrls(endpoints, UpperAscii(settings.MosStationId));
   QObject::connect(&dl, &ucDL::GotObsData, [&](const std::string& t) { obs.text = t; });
   QObject::connect(&dl, &ucDL::GotGFSData, [&](const std::string& t) { gfs.text = t; });
-  // Connected after the downloader's own handler, so it sees what that one raised.
+  // Connected after the downloader's own handler, so it sees what that one raised and
+  // whether it went on with the next URL of the list (a fresh downloader tries them in
+  // list order).
   QObject::connect(&reader, &UrlRead::Completed, [&](const QString& tag, const UrlReadResult& r) {
     const QByteArray bytes = tag.toLatin1();
     const auto kind = ReadTagKind(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!kind) return;
-    Arrival& a = *kind == DeliveryKind::Observation ? obs : gfs;
-    a.completed = true;
-    a.readOk = r.ok;
-    a.error = r.error.toStdString();
+    const bool isObs = *kind == DeliveryKind::Observation;
+    Arrival& a = isObs ? obs : gfs;
+    const QString& pending = isObs ? dl.PendingObsTag() : dl.PendingGfsTag();
+    if (a.text) {
+      a.finished = true;
+      return;
+    }
+    if (a.failures.size() < a.urls.size()) a.failures.push_back(Reason(r, a.urls[a.failures.size()]));
+    a.finished = pending.isEmpty() || pending == tag;  // no further try started
   });
 
   dl.GetObs(settings.StationId);
   dl.GetGFS(settings.MosStationId);
   const bool wantGuidance = settings.MosStationId != kNoSite;
-  const std::string obsUrl = ObservationUrl(endpoints, settings.StationId);
-  const std::string gfsUrl = GuidanceUrl(endpoints, settings.MosStationId);
-  cli::RunEventLoopUntil(reader, [&] { return obs.completed && (gfs.completed || !wantGuidance); },
-                         timeout * 1000 + 1000);
+  if (obs.urls.empty()) obs.finished = true;
+  if (gfs.urls.empty() || !wantGuidance) gfs.finished = true;
+  // Each try has the whole time-out: the wait is bounded by the longer list.
+  const size_t tries = std::max<size_t>({1, obs.urls.size(), wantGuidance ? gfs.urls.size() : 0});
+  cli::RunEventLoopUntil(reader, [&] { return obs.finished && gfs.finished; },
+                         timeout * 1000 * static_cast<int>(tries) + 1000);
 
   MosGuidance guidance;
   if (gfs.text && !gfs.text->empty()) MOS_Load(guidance, *gfs.text);
 
   if (!obs.text && !gfs.text) {
     std::cerr << "skyticker-cli: now: nothing arrived for " << settings.StationId << ": "
-              << Reason(obs, obsUrl, timeout);
-    if (wantGuidance) std::cerr << "; guidance: " << Reason(gfs, gfsUrl, timeout);
+              << Reason(obs, timeout);
+    if (wantGuidance) std::cerr << "; guidance: " << Reason(gfs, timeout);
     std::cerr << '\n';
     return 1;
   }
@@ -165,13 +189,13 @@ int RunNow(const std::vector<std::string>& argsIn) {
     Line(out, "Forecast low", p.lblFcstLowOut);
     Line(out, "Report", p.mnuValid);
   } else {
-    std::cerr << "skyticker-cli: now: no observation: " << Reason(obs, obsUrl, timeout) << '\n';
+    std::cerr << "skyticker-cli: now: no observation: " << Reason(obs, timeout) << '\n';
     Line(out, "Forecast high", MOS_High(guidance));
     Line(out, "Forecast low", MOS_Low(guidance));
   }
   if (wantGuidance && !gfs.text) {
     std::cerr << "skyticker-cli: now: no guidance for " << settings.MosStationId << ": "
-              << Reason(gfs, gfsUrl, timeout) << '\n';
+              << Reason(gfs, timeout) << '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

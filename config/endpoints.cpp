@@ -11,8 +11,11 @@
 
 namespace {
 
+// NIST servers that answer the daytime protocol: the round-robin name first, then
+// servers of two sites (Gaithersburg, Fort Collins), so that a site without a time
+// reference, as Boulder was in December 2025, leaves most of the list working.
 constexpr std::array<const char*, 7> kNistHosts = {
-    "time-a-g.nist.gov",   "time-b-g.nist.gov",   "time-c-g.nist.gov", "time-d-g.nist.gov",
+    "time.nist.gov",       "time-a-g.nist.gov",   "time-b-g.nist.gov",  "time-c-g.nist.gov",
     "time-a-wwv.nist.gov", "time-b-wwv.nist.gov", "time-c-wwv.nist.gov"};
 
 // Unlike TrimBlanks, a setting also loses tabs, and a CR left by a CR LF file.
@@ -67,7 +70,7 @@ std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool a
     const size_t close = value.find('}', open);
     if (close == std::string_view::npos) return "unclosed '{' in " + Quoted(value);
     const std::string_view name = value.substr(open, close - open + 1);
-    const bool known = ((name == "{id}" || name == "{ID}") && allowId) ||
+    const bool known = ((name == "{id}" || name == "{ID}" || name == "{ID3}") && allowId) ||
                        (IsRadarPlaceholder(name) && allowProduct);
     if (!known) return "unknown placeholder " + std::string(name) + " in " + Quoted(value);
   }
@@ -130,14 +133,22 @@ std::optional<std::string> ParseHostPort(std::string_view value, HostPort& out) 
   return std::nullopt;
 }
 
-std::optional<std::string> SetUrl(std::string& field, std::string_view value, bool allowProduct,
-                                  bool allowEmpty) {
-  if (value.empty() && allowEmpty) {
+// A list of templates, each checked; the field keeps them separated by single spaces.
+std::optional<std::string> SetUrls(std::string& field, std::string_view value, bool allowProduct,
+                                   bool allowEmpty) {
+  const std::vector<std::string> list = Templates(value);
+  if (list.empty() && allowEmpty) {
     field.clear();
     return std::nullopt;
   }
-  if (auto err = CheckUrl(value, true, allowProduct)) return err;
-  field = std::string(value);
+  if (list.empty()) return CheckUrl(value, true, allowProduct);  // says what a URL looks like
+  std::string joined;
+  for (const std::string& url : list) {
+    if (auto err = CheckUrl(url, true, allowProduct)) return err;
+    if (!joined.empty()) joined += ' ';
+    joined += url;
+  }
+  field = std::move(joined);
   return std::nullopt;
 }
 
@@ -159,10 +170,19 @@ void PercentEncode(std::string& out, std::string_view text) {
 Endpoints DefaultEndpoints() {
   Endpoints e;
   // The station files carry a date line and then the report line: the layout both
-  // observation extraction rules expect, so one template serves K and non-K stations.
-  e.obsFile = "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{ID}.TXT";
+  // observation extraction rules expect, so one list serves K and non-K stations.  The
+  // aviation data service answers every station with raw reports after their type word.
+  e.obsFile =
+      "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{ID}.TXT "
+      "https://aviationweather.gov/api/data/metar?ids={ID}&format=raw";
   e.obsQuery = e.obsFile;
-  e.guidance = "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID}";
+  // The bulletin page first, then the station's latest MAV bulletin as plain text from a
+  // text product archive (product MAV + the last three letters; matches= keeps KATL
+  // from PATL).
+  e.guidance =
+      "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID} "
+      "https://mesonet.agron.iastate.edu/cgi-bin/afos/retrieve.py?pil=MAV{ID3}&matches={ID}"
+      "&fmt=text&limit=1";
   e.radar = MapLayerRadarTemplates(kPublicRadarLayers);
   e.maker = "https://www.chartnook.com";
   for (const char* host : kNistHosts) e.timeServers.push_back({host, 13});
@@ -201,11 +221,11 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     return std::nullopt;
   };
 
-  if (key == "observation_file") return prefixed(SetUrl(e.obsFile, value, false, false));
-  if (key == "observation_query") return prefixed(SetUrl(e.obsQuery, value, false, false));
-  if (key == "guidance") return prefixed(SetUrl(e.guidance, value, false, false));
+  if (key == "observation_file") return prefixed(SetUrls(e.obsFile, value, false, false));
+  if (key == "observation_query") return prefixed(SetUrls(e.obsQuery, value, false, false));
+  if (key == "guidance") return prefixed(SetUrls(e.guidance, value, false, false));
   if (key.size() == 6 && key.starts_with("radar") && key[5] >= '0' && key[5] <= '5') {
-    return prefixed(SetUrl(e.radar[static_cast<size_t>(key[5] - '0')], value, true, true));
+    return prefixed(SetUrls(e.radar[static_cast<size_t>(key[5] - '0')], value, true, true));
   }
   if (key == "classic") {
     if (auto err = CheckUrl(value, false, false)) return prefixed(err);
@@ -309,6 +329,22 @@ std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::str
   return ApplyEndpointOptions(e, args);
 }
 
+std::vector<std::string> Templates(std::string_view value) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] == ' ' || value[i] == '\t') {
+      ++i;
+      continue;
+    }
+    size_t end = value.find_first_of(" \t", i);
+    if (end == std::string_view::npos) end = value.size();
+    out.emplace_back(value.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::string_view product) {
   std::string out;
   out.reserve(tmpl.size() + 3 * id.size());
@@ -324,6 +360,11 @@ std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::str
       if (rest.starts_with("{ID}")) {
         PercentEncode(out, UpperAscii(id));
         i += 4;
+        continue;
+      }
+      if (rest.starts_with("{ID3}")) {
+        PercentEncode(out, UpperAscii(id.substr(id.size() < 3 ? 0 : id.size() - 3)));
+        i += 5;
         continue;
       }
       if (rest.starts_with("{product}")) {

@@ -3,9 +3,12 @@
 // services; an optional read-only file in the current directory and command-line
 // options override them.  The program never writes the file.
 //
-// A web endpoint is a URL template.  Placeholders:
+// A web endpoint is a list of URL templates separated by blanks (a URL never holds
+// a raw blank), tried in order until one delivers.  Placeholders:
 //   {id}      the identifier as given, percent-encoded
 //   {ID}      the identifier upper-cased, percent-encoded
+//   {ID3}     its last three characters upper-cased, percent-encoded (BIS for KBIS:
+//             the station part of a text product name)
 //   {product} the radar product directory (radar templates only)
 //   {site} {region} {bbox} {width} {height}   the map-layer request of a composed radar
 //             picture (radar templates only; filled by FillRadarTemplate in radar/)
@@ -21,10 +24,12 @@ struct HostPort {
   uint16_t port = 13;
 };
 
+// Each web endpoint holds its list of templates as one text, the templates separated
+// by single spaces; Templates() takes it apart.
 struct Endpoints {
   std::string obsFile;   // observations of identifiers beginning with K
   std::string obsQuery;  // observations of every other identifier
-  std::string guidance;  // MAV bulletin page
+  std::string guidance;  // MAV bulletins
   std::array<std::string, 6> radar;  // per product index; empty = not served
   std::string maker;     // the maker's web server root, no trailing slash
   std::vector<HostPort> timeServers;  // seven daytime-protocol servers
@@ -73,7 +78,11 @@ std::optional<std::string> ApplyEndpointOptions(Endpoints& endpoints,
 std::optional<std::string> ConfigureEndpoints(Endpoints& endpoints, std::vector<std::string>& args,
                                               const std::string& filePath = kEndpointsFileName);
 
-// Fills a URL template.  The identifier and the product are percent-encoded (every
+// The URL templates of an endpoint value, in order: the words between blanks (spaces,
+// tabs).  An empty or blank value has none.
+std::vector<std::string> Templates(std::string_view value);
+
+// Fills one URL template.  The identifier and the product are percent-encoded (every
 // byte except the unreserved letters, digits, '-', '.', '_' and '~'), so they can
 // never change the host, the path or the query of the URL.
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id,

@@ -1,8 +1,13 @@
 #include "demo/samples.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
+
+#include "decode/observation.h"
 
 namespace demo {
 namespace {
@@ -31,23 +36,107 @@ std::string Format(const char* fmt, auto... args) {
   return std::string(buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0);
 }
 
-// One MAV bulletin in the real column layout.  The first two values of the N/X row
-// (high then low) are what the program shows.
-std::string Bulletin(const SampleStation& station, const UtcTime& now, int high, int low) {
+const char* MonthName(const UtcTime& t) {
   static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  const UtcTime day2 = AddHours(now, 24), day3 = AddHours(now, 48);
-  auto mon = [](const UtcTime& t) { return months[(t.month + 11) % 12]; };
+  return months[(t.month + 11) % 12];
+}
+
+// A row of the bulletin: its label and 21 right-aligned three-character columns.
+std::string Row(const char* label, const std::array<std::string, kMavColumns>& columns) {
+  std::string row = Format(" %-3s ", label);
+  for (const std::string& c : columns) row += Format("%3s", c.c_str());
+  return row + "\n";
+}
+
+std::array<std::string, kMavColumns> Numbers(const std::array<int, kMavColumns>& values) {
+  std::array<std::string, kMavColumns> out;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = std::to_string(values[i]);
+  return out;
+}
+
+std::array<std::string, kMavColumns> Same(const char* text) {
+  std::array<std::string, kMavColumns> out;
+  out.fill(text);
+  return out;
+}
+
+// Degrees Fahrenheit of a report's temperature group in whole degrees (halves away
+// from zero, as the panel rounds); fallback when the report has none.
+int Fahrenheit(float celsius, int fallback) {
+  if (celsius < -100) return fallback;
+  return static_cast<int>(std::floor(celsius * 1.8 + 32 + 0.5));
+}
+
+}  // namespace
+
+UtcTime LatestMavRun(const UtcTime& now) {
+  UtcTime run = now;
+  run.hour = now.hour / 6 * 6;
+  run.minute = 0;
+  run.second = 0;
+  return run;
+}
+
+int MavHour(int column) {
+  return column < 19 ? 6 + 3 * column : (column == 19 ? 66 : 72);
+}
+
+MavGuidance GuidanceFor(const SampleStation& station, const UtcTime& now) {
+  MavGuidance g;
+  g.run = LatestMavRun(now);
+  const ObservationRecord obs = MTR_Decode(Restamp(station.report, now));
+  const int temp = Fahrenheit(obs.Temp, 50);
+  const int dew = std::min(temp, Fahrenheit(obs.DewPt, temp - 8));
+  // A little different per station, so that a station change is visible; always above
+  // (high) and below (low) the temperature of the report, whatever its season.
+  const int seed = station.id.size() >= 4 ? station.id[1] + station.id[2] + station.id[3] : 0;
+  const int high = temp + 4 + seed % 4;
+  const int low = temp - 10 - seed % 5;
+  // Maxima stand in the 00 UTC columns and minima in the 12 UTC columns, the first one
+  // 18 or 24 hours after the run; the runs of 00 and 06 UTC begin with a maximum (X/N).
+  g.label = g.run.hour < 12 ? "X/N" : "N/X";
+  const int first = (g.run.hour % 12 == 0) ? 24 : 18;
+  const int highDrift[] = {0, 2, -1}, lowDrift[] = {0, -1, 1};
+  bool max = g.label == "X/N";
+  int nMax = 0, nMin = 0;
+  for (int offset = first; offset <= 72; offset += 12, max = !max) {
+    int column = 0;
+    while (column < kMavColumns - 1 && MavHour(column) < offset) ++column;
+    g.extremes[static_cast<size_t>(column)] =
+        max ? high + highDrift[nMax++ % 3] : low + lowDrift[nMin++ % 3];
+  }
+  // The hours between follow the day: warmest at 00 UTC, coolest at 12 UTC.
+  const double mid = (high + low) / 2.0, amplitude = (high - low) / 2.0;
+  for (int column = 0; column < kMavColumns; ++column) {
+    const int hourOfDay = (g.run.hour + MavHour(column)) % 24;
+    const double t = mid + amplitude * std::cos(2 * std::numbers::pi * hourOfDay / 24.0);
+    g.tmp[static_cast<size_t>(column)] = static_cast<int>(std::lround(t));
+    g.dpt[static_cast<size_t>(column)] =
+        std::min(g.tmp[static_cast<size_t>(column)], dew - 1 + column % 3);
+  }
+  return g;
+}
+
+std::string Bulletin(const SampleStation& station, const UtcTime& now) {
+  const MavGuidance g = GuidanceFor(station, now);
+  const UtcTime day2 = AddHours(g.run, 24), day3 = AddHours(g.run, 48);
   std::string b;
-  b += Format(" %s   GFS MOS GUIDANCE   %2d/%02d/%04d  1200 UTC\n", station.id.c_str(), now.month,
-              now.day, now.year);
-  b += Format(" DT /%s  %02d            /%s  %02d                /%s  %02d          /\n", mon(now),
-              now.day, mon(day2), day2.day, mon(day3), day3.day);
-  b += " HR   18 21 00 03 06 09 12 15 18 21 00 03 06 09 12 15 18 21 00 06 12 \n";
-  b += Format(" N/X                    %2d          %2d          %2d          %2d    %2d\n", high,
-              low, high + 2, low - 1, high - 3);
-  b += " TMP  78 82 80 70 64 60 58 71 80 84 81 72 65 62 60 72 80 82 79 64 60 \n";
-  b += " DPT  52 51 50 52 53 54 54 55 54 52 50 52 53 54 54 56 55 53 52 55 56 \n";
+  b += Format(" %s   GFS MOS GUIDANCE   %2d/%02d/%04d  %02d00 UTC\n", station.id.c_str(), g.run.month,
+              g.run.day, g.run.year, g.run.hour);
+  b += Format(" DT /%s  %02d            /%s  %02d                /%s  %02d          /\n",
+              MonthName(g.run), g.run.day, MonthName(day2), day2.day, MonthName(day3), day3.day);
+  std::array<std::string, kMavColumns> hours, extremes, typ;
+  for (int column = 0; column < kMavColumns; ++column) {
+    const size_t i = static_cast<size_t>(column);
+    hours[i] = Format("%02d", (g.run.hour + MavHour(column)) % 24);
+    if (g.extremes[i]) extremes[i] = std::to_string(*g.extremes[i]);
+    typ[i] = g.tmp[i] <= 32 ? "S" : "R";
+  }
+  b += Row("HR", hours);
+  b += Row(g.label.c_str(), extremes);
+  b += Row("TMP", Numbers(g.tmp));
+  b += Row("DPT", Numbers(g.dpt));
   b += " CLD  CL CL FW FW SC SC BK BK SC SC FW CL CL CL FW SC SC SC FW CL CL \n";
   b += " WDR  32 33 34 01 04 08 11 14 16 18 19 20 22 24 27 29 31 32 33 35 02 \n";
   b += " WSP  09 10 08 05 04 04 05 07 09 11 10 07 05 04 04 06 08 10 08 05 04 \n";
@@ -57,14 +146,12 @@ std::string Bulletin(const SampleStation& station, const UtcTime& now, int high,
   b += " T06      0/ 0  1/ 0  0/ 0  0/ 0  2/ 0  3/ 0  0/ 0  0/ 0  0/ 0       \n";
   b += " POZ   0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 \n";
   b += " POS   0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0 \n";
-  b += " TYP   R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R  R \n";
+  b += Row("TYP", typ);
   b += " CIG   8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8  8 \n";
   b += " VIS   7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7  7 \n";
   b += " OBV   N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N  N \n";
   return b;
 }
-
-}  // namespace
 
 UtcTime UtcNow() {
   using namespace std::chrono;
@@ -130,13 +217,7 @@ std::string ObservationQueryPage(const SampleStation& station, const UtcTime& no
 }
 
 std::string GuidancePage(const SampleStation& station, const UtcTime& now) {
-  // Seasonal values of the northern plains, a little different per station so that a
-  // station change is visible.
-  static const int typicalHigh[] = {20, 25, 38, 55, 68, 78, 84, 82, 71, 57, 38, 24};
-  const int seed = station.id[1] + station.id[2] + station.id[3];
-  const int high = typicalHigh[(now.month + 11) % 12] + seed % 7;
-  const int low = high - 18 - seed % 5;
-  return "<html><head><title>MAV</title></head><body>\n<PRE>\n" + Bulletin(station, now, high, low) +
+  return "<html><head><title>MAV</title></head><body>\n<PRE>\n" + Bulletin(station, now) +
          "</PRE>\n</body></html>\n";
 }
 

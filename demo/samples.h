@@ -1,6 +1,7 @@
 #pragma once
 // Replies of the offline demo: real reports of a handful of stations, restamped with
 // the current UTC time so they look live, in the layouts the real services use.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,25 @@ std::string Restamp(std::string_view report, const UtcTime& now);
 std::string ObservationFilePage(const SampleStation& station, const UtcTime& now);
 // Observation query page: an HTML page with the report on a line of its own.
 std::string ObservationQueryPage(const SampleStation& station, const UtcTime& now);
+// The latest MAV run before now: 00, 06, 12 or 18 UTC of the same day.
+UtcTime LatestMavRun(const UtcTime& now);
+
+// The bulletin's 21 forecast columns: hours after the run (6, 9, ... 60, 66, 72).
+inline constexpr int kMavColumns = 21;
+int MavHour(int column);
+
+// The numbers of a demo bulletin, made to fit the sample report served at the same
+// time: its temperature lies between the first low and the first high.
+struct MavGuidance {
+  UtcTime run;                                     // the issue time the bulletin carries
+  std::string label;                               // "X/N" (00, 06 UTC runs) or "N/X"
+  std::array<std::optional<int>, kMavColumns> extremes;  // the max/min row
+  std::array<int, kMavColumns> tmp{}, dpt{};       // degrees F
+};
+MavGuidance GuidanceFor(const SampleStation& station, const UtcTime& now);
+
+// The MAV bulletin text in the real column layout, stamped with the latest run.
+std::string Bulletin(const SampleStation& station, const UtcTime& now);
 // MAV guidance page: an HTML page with the bulletin inside a PRE block.
 std::string GuidancePage(const SampleStation& station, const UtcTime& now);
 // The sample radar field of the demo's map layers: a line of storms west of the box's

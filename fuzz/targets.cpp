@@ -287,9 +287,17 @@ int EndpointFile(const uint8_t* data, size_t size) {
     Check(Authority(url) == Authority(tmpl), "the identifier leaves scheme and host alone");
     for (unsigned char c : url) Check(c > 32 && c != 127, "no blank or control character");
   };
-  checkUrl(id.empty() || id.front() != 'K' ? e.obsQuery : e.obsFile, ObservationUrl(e, id));
-  checkUrl(e.guidance, GuidanceUrl(e, id));
-  for (const std::string& radar : e.radar) checkUrl(radar, FillUrlTemplate(radar, id, id));
+  // Every template of every list, and the URLs the downloader builds from the lists.
+  auto checkList = [&](const std::string& list, const std::vector<std::string>& urls) {
+    const std::vector<std::string> templates = Templates(list);
+    Check(urls.size() == templates.size(), "one URL per template");
+    for (size_t i = 0; i < templates.size() && i < urls.size(); ++i) checkUrl(templates[i], urls[i]);
+  };
+  checkList(ObservationTemplates(e, id), ObservationUrls(e, id));
+  checkList(e.guidance, GuidanceUrls(e, id));
+  for (const std::string& radar : e.radar) {
+    for (const std::string& tmpl : Templates(radar)) checkUrl(tmpl, FillUrlTemplate(tmpl, id, id));
+  }
   return 0;
 }
 

@@ -27,6 +27,7 @@ bool NistClock::ApplyReply(std::string_view text) {
                        f.month >= 1 && f.month <= 12;
   if (!inRange) return false;
   f_ = f;
+  set_ = true;
   return true;
 }
 
@@ -52,7 +53,7 @@ int NistClock::Tick() {
 
 std::string NistClock::GetNistTime(int& requests) const {
   requests = (f_.hour + f_.minute == 0) ? 1 : 0;
-  if (f_.hour + f_.minute + f_.second < 1) return "Searching... ";
+  if (!set_ || f_.hour + f_.minute + f_.second < 1) return "Searching... ";
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d%02d", f_.hour, f_.minute);
   return buf;

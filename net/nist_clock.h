@@ -14,6 +14,7 @@ class NistClock {
 
   // A daytime reply, first byte already dropped.  Returns false (bad response: fields
   // unchanged) when it does not start with a number or a field is out of range.
+  // A good reply marks the clock as set, for good.
   bool ApplyReply(std::string_view text);
 
   // One tick of the one-second timer; returns the number of requests to start.
@@ -21,7 +22,12 @@ class NistClock {
   int Tick();
 
   // "HHMM" or "Searching... "; requests is set to the number of requests to start.
+  // Until a good reply has set the clock it reads "Searching... ": a count started
+  // from 00:00:00 would show a time nobody sent.
   std::string GetNistTime(int& requests) const;
+
+  // Whether a good reply has ever set the clock.
+  bool IsSet() const { return set_; }
 
   const Fields& fields() const { return f_; }
   bool running() const { return running_; }
@@ -30,4 +36,5 @@ class NistClock {
  private:
   Fields f_;
   bool running_ = false;
+  bool set_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "config/settings.h"
 
@@ -96,10 +98,20 @@ std::optional<std::string> FillRadarTemplate(std::string_view tmpl, std::string_
   return FillUrlTemplate(out, site, productDir);
 }
 
+namespace {
+
+// The radar shows its first source only; a product with no source has an empty one.
+std::string FirstRadarTemplate(const Endpoints& endpoints, int index) {
+  std::vector<std::string> list = Templates(endpoints.radar[static_cast<size_t>(index)]);
+  return list.empty() ? std::string() : std::move(list.front());
+}
+
+}  // namespace
+
 std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
                                          std::string_view site, const RadarFrame* frame) {
   if (!IsRadarProductIndex(index)) return std::nullopt;
-  const std::string& tmpl = endpoints.radar[static_cast<size_t>(index)];
+  const std::string tmpl = FirstRadarTemplate(endpoints, index);
   if (tmpl.empty()) return std::nullopt;
   if (!frame) return FillRadarTemplate(tmpl, site, kClassicRadarDirs[static_cast<size_t>(index)], nullptr);
   const SiteProjection map(*frame);
@@ -241,7 +253,7 @@ RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view s
   }
   if (now) show(kRadarWaitText);
   if (!IsRadarProductIndex(index)) return plan;
-  const std::string& tmpl = endpoints.radar[static_cast<size_t>(index)];
+  const std::string tmpl = FirstRadarTemplate(endpoints, index);
   // Say why nothing will arrive; the quiet refresh leaves the note as it is.
   if (tmpl.empty()) {
     if (now) show(kRadarNotServedText);

@@ -3,6 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +28,10 @@
 #include "app/links.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
+#include "app/qt/read_monitor.h"
 #include "config/settings.h"
 #include "display/qt/design_font.h"
+#include "display/read_status.h"
 #include "display/steps.h"
 #include "display/qt/picture_box.h"
 #include "display/qt/wind_painter.h"
@@ -101,6 +108,24 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
   return action;
 }
 
+// The connection list: a read-only text with an OK button, modal on the main window.
+void ShowConnectionWindow(QWidget* parent, const QString& text) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("frmConnection"));
+  dialog.setWindowTitle(QStringLiteral("Connection"));
+  auto* list = new QPlainTextEdit(text, &dialog);
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  dialog.resize(720, 360);
+  dialog.exec();
+}
+
 }  // namespace
 
 frmMain::frmMain(MainContext context, QWidget* parent)
@@ -120,6 +145,10 @@ frmMain::frmMain(MainContext context, QWidget* parent)
 
   connect(&context_.dl, &ucDL::GotObsData, this, &frmMain::GotObsData);
   connect(&context_.dl, &ucDL::GotGFSData, this, &frmMain::GotGFSData);
+  // Connected after the downloader's own handler, so a read that delivered has updated
+  // the display by the time its status is shown.
+  monitor_ = new ReadMonitor(context_.reader, context_.endpoints, context_.settings, this);
+  connect(monitor_, &ReadMonitor::Changed, this, &frmMain::ShowReadStatus);
 
   tmrGetObs.setInterval(60000);
   tmrForecast.setInterval(1500);
@@ -204,6 +233,8 @@ void frmMain::BuildMenus() {
   mnuHelp_ShowOpening = MenuItem(mnuHelp, "mnuHelp_ShowOpening", "Show &Opening Screen...", QKeySequence(Qt::CTRL | Qt::Key_O));
   mnuHelp_ChartNook = MenuItem(mnuHelp, "mnuHelp_ChartNook", "Chart Nook Website...");
   mnuHelpDonate = MenuItem(mnuHelp, "mnuHelpDonate", "Make a PayPal &Donation...");
+  mnuHelp->addSeparator();
+  mnuHelpConnection = MenuItem(mnuHelp, "mnuHelpConnection", "&Connection...");
 
   mnuValid = bar->addMenu(QStringLiteral("Valid"));
   mnuValid->setObjectName(QStringLiteral("mnuValid"));
@@ -227,6 +258,7 @@ void frmMain::BuildMenus() {
   connect(mnuHelp_ShowOpening, &QAction::triggered, this, &frmMain::OnShowOpening);
   connect(mnuHelp_ChartNook, &QAction::triggered, this, &frmMain::OnChartNook);
   connect(mnuHelpDonate, &QAction::triggered, this, &frmMain::OnDonate);
+  connect(mnuHelpConnection, &QAction::triggered, this, &frmMain::OnConnection);
   connect(mnuValidOb, &QAction::triggered, this, &frmMain::OnObservation);
   connect(mnuTimeForce, &QAction::triggered, this, &frmMain::OnForceUpdate);
 }
@@ -252,6 +284,9 @@ void frmMain::ApplyDefaultHooks() {
   if (!hooks_.updateTray) hooks_.updateTray = [](const PanelModel&) {};
   if (!hooks_.openLink)
     hooks_.openLink = [this](const std::string& link) { OpenLink(link, this); };
+  if (!hooks_.updateTrayStatus) hooks_.updateTrayStatus = [](const std::string&, const std::string&) {};
+  if (!hooks_.showConnection)
+    hooks_.showConnection = [this](const QString& text) { ShowConnectionWindow(this, text); };
   if (!hooks_.showAbout) hooks_.showAbout = [] {};
   if (!hooks_.messageBox)
     hooks_.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -326,6 +361,8 @@ bool frmMain::Startup() {
   show();
 
   hooks_.fillTrayRecord();
+  // Reads that ended during the splash are said in the fresh record too.
+  if (!monitor_->status().empty()) ShowReadStatus();
 
   if (context_.settings.TrayOnOpen == "yes") {
     mnuToolsTray->setChecked(true);
@@ -557,6 +594,23 @@ void frmMain::OnObservation() {
   TellUser(kObservationMessage);
 }
 
+void frmMain::OnConnection() {
+  const ReadStatus& status = monitor_->status();
+  QString text = Q(PanelStatusTip(status)) + QStringLiteral("\n\n") + Q(ConnectionListText(status));
+  hooks_.showConnection(text);
+}
+
+void frmMain::ShowReadStatus() {
+  const ReadStatus& status = monitor_->status();
+  centralWidget()->setToolTip(Q(PanelStatusTip(status)));
+  const std::optional<std::string> dataTip =
+      lastPanel_ ? std::optional(TrayTipText(lastPanel_->trayTip)) : std::nullopt;
+  const TrayStatusTip tip = TrayTipWithStatus(dataTip, status);
+  // No state dump here: reads complete from the very start (even in an instance that is
+  // then refused); the next clock tick writes the status with everything else.
+  hooks_.updateTrayStatus(tip.field, tip.beside);
+}
+
 void frmMain::OnForceUpdate() {
   context_.clock.ForceNistUpdate();
   TellUser(kTimeserverMessage);
@@ -632,8 +686,8 @@ QJsonObject frmMain::StateSnapshot() const {
   for (const QAction* item :
        {mnuFile_SysTray, mnuFile_Exit, mnuTools_Location, mnuToolsUpdate, mnuToolsTray,
         mnuTools_English, mnuTools_Metric, mnuHelp_ShowHelp, mnuHelpWeb, mnuHelp_SkyTickerWeb,
-        mnuHelp_About, mnuHelp_ShowOpening, mnuHelp_ChartNook, mnuHelpDonate, mnuValidOb,
-        mnuTimeForce})
+        mnuHelp_About, mnuHelp_ShowOpening, mnuHelp_ChartNook, mnuHelpDonate, mnuHelpConnection,
+        mnuValidOb, mnuTimeForce})
     menus.insert(item->objectName(), UnescapeMenuText(item->text()));
 
   const Settings& s = context_.settings;
@@ -649,6 +703,7 @@ QJsonObject frmMain::StateSnapshot() const {
       {"trayOnOpenTicked", mnuToolsTray->isChecked()},
       {"trayTip", lastPanel_ ? Q(TrayTipText(lastPanel_->trayTip)) : QString()},
       {"radarOpen", radar_ && radar_->isVisible()},
+      {"readStatus", centralWidget()->toolTip()},
       {"missingPictures", QJsonArray::fromStringList(missingPictures_)},
       {"settings", QJsonObject{{"StationId", Q(s.StationId)},
                                {"MosStationId", Q(s.MosStationId)},

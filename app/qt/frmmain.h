@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class PictureBox;
+class ReadMonitor;
 class UrlRead;
 class ucDL;
 class ucGetNistTime;
@@ -77,6 +78,8 @@ class frmMain : public QMainWindow {
   // Names of picture files that could not be loaded at start-up.
   const QStringList& missingPictures() const { return missingPictures_; }
   QWidget* radarWindow() const { return radar_; }
+  // What the program's reads met, source by source.
+  const ReadMonitor& readMonitor() const { return *monitor_; }
 
   // Everything the window shows, as JSON (the state dump).
   QJsonObject StateSnapshot() const;
@@ -100,6 +103,7 @@ class frmMain : public QMainWindow {
   QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
   QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
   QAction *mnuHelp_ChartNook = nullptr, *mnuHelpDonate = nullptr;
+  QAction* mnuHelpConnection = nullptr;
   QAction *mnuValidOb = nullptr, *mnuTimeForce = nullptr;
 
   QTimer tmrGetObs;    // 60000 ms, always running
@@ -133,6 +137,7 @@ class frmMain : public QMainWindow {
   void OnChartNook();
   void OnDonate();
   void OnObservation();
+  void OnConnection();
   void OnForceUpdate();
   void OnRadar();
 
@@ -151,6 +156,8 @@ class frmMain : public QMainWindow {
   void PaintPanel(const PanelModel& panel);
   void EnableForecastTimer();
   void WriteClockCaption();
+  // The panel's status tooltip and the tray tip after a read.
+  void ShowReadStatus();
   void TellUser(QMessageBox::Icon icon, const QString& title, const QString& text);
   void TellUser(const UserMessage& message);
 
@@ -162,6 +169,7 @@ class frmMain : public QMainWindow {
   QFont windFont_;
   QStringList missingPictures_;
   QPointer<QWidget> radar_;
+  ReadMonitor* monitor_ = nullptr;  // a child of the window
   QString stateFile_;
   int updates_ = 0;
 };

@@ -32,6 +32,12 @@ struct ShellHooks {
   std::function<void()> removeTrayIcon;
   // Tray picture, tip and modify request of every display update.  Default: nothing.
   std::function<void(const PanelModel&)> updateTray;
+  // The tray tip after a read: the 64-character field and the status shown beside it.
+  // Default: nothing.
+  std::function<void(const std::string& field, const std::string& beside)> updateTrayStatus;
+  // Help, "&Connection...": the per-source status of the program's last reads, modal.
+  // Default: a window with the text and an OK button.
+  std::function<void(const QString& text)> showConnection;
   // Opens a web or file link in a browser.  Default: QDesktopServices, "ERROR" box on failure.
   std::function<void(const std::string& link)> openLink;
   // Help, "&About...".  Default: nothing.

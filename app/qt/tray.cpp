@@ -41,7 +41,11 @@ bool NotifyArea::available() const {
 
 void NotifyArea::apply(QSystemTrayIcon& icon, const TrayRecord& record) {
   if (record.flags & kTrayFlagIcon) icon.setIcon(record.icon);
-  if (record.flags & kTrayFlagTip) icon.setToolTip(QString::fromLatin1(TrayTipToolTip(record.tip)));
+  if (record.flags & kTrayFlagTip) {
+    QString tip = QString::fromLatin1(TrayTipToolTip(record.tip));
+    if (!record.besideTip.empty()) tip += QLatin1Char('\n') + QString::fromUtf8(record.besideTip);
+    icon.setToolTip(tip);
+  }
 }
 
 bool NotifyArea::isAdded(QWidget* window, uint32_t id) const {

@@ -42,6 +42,9 @@ struct TrayRecord {
   uint32_t callbackMessage = kTrayMouseMove;
   QIcon icon;
   std::string tip = TrayTipField("");  // always 64 characters: text, NUL, blanks
+  // What the last reads met, when that is not in the tip: the notification area shows it
+  // after the tip's text (it has no 64-character limit).
+  std::string besideTip;
 };
 
 // The record as the main window fills it at start-up: its own icon and the tip

@@ -56,6 +56,9 @@ ShellHooks TrayShell::Hooks() {
   hooks.updateTray = [self](const PanelModel& panel) {
     if (self) self->UpdateTray(panel);
   };
+  hooks.updateTrayStatus = [self](const std::string& field, const std::string& beside) {
+    if (self) self->UpdateTrayStatus(field, beside);
+  };
   hooks.showAbout = [self] {
     if (self) self->ShowAbout();
   };
@@ -145,6 +148,12 @@ void TrayShell::RemoveTrayIcon() { Shell_NotifyIcon(kTrayDelete, record_); }
 void TrayShell::UpdateTray(const PanelModel& panel) {
   record_.icon = MakeTrayIcon(tile_.draw(QString::fromStdString(panel.trayText)));
   record_.tip = panel.trayTip;  // already the 64-character field
+  Shell_NotifyIcon(kTrayModify, record_);
+}
+
+void TrayShell::UpdateTrayStatus(const std::string& field, const std::string& beside) {
+  record_.tip = field;
+  record_.besideTip = beside;
   Shell_NotifyIcon(kTrayModify, record_);
 }
 

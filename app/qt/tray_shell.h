@@ -62,6 +62,8 @@ class TrayShell : public QObject {
   // Every display update: the tile of the temperature caption, its icon and the
   // tip go into the record, followed by a modify request.
   void UpdateTray(const PanelModel& panel);
+  // After a read: the tip field and the status beside it, followed by a modify request.
+  void UpdateTrayStatus(const std::string& field, const std::string& beside);
 
   // The main window's hooks for everything above; the hooks are safe to call
   // after this object is gone (they then do nothing).

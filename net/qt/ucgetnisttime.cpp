@@ -1,6 +1,7 @@
 #include "net/qt/ucgetnisttime.h"
 
 #include <QUrl>
+#include <algorithm>
 
 #include "net/extract.h"
 #include "net/qt/local_clock.h"
@@ -35,15 +36,34 @@ int16_t ucGetNistTime::GetNistYear() const { return clock_.fields().year; }
 
 void ucGetNistTime::RequestNistTime() {
   if (!reader_ || !endpoints_ || endpoints_->timeServers.empty()) return;
-  const HostPort& server = endpoints_->timeServers[SharedRandomIndex(endpoints_->timeServers.size())];
+  StartRead(SharedRandomIndex(endpoints_->timeServers.size()), {});
+}
+
+void ucGetNistTime::StartRead(size_t index, std::vector<size_t> tried) {
+  const HostPort& server = endpoints_->timeServers[index];
   lastServer_ = server;
+  tried.push_back(index);
   QUrl url;
   url.setScheme(QStringLiteral("daytime"));
   url.setHost(QString::fromStdString(server.host));
   url.setPort(server.port);
   url.setPath(QStringLiteral("/"));
-  reader_->Start(url.toString(QUrl::FullyEncoded), UrlRead::ResultKind::RawBytes,
-                 QString::fromStdString(MakeReadTag("tim-", "")), UrlRead::kResynchronize);
+  const QString tag = QString::fromStdString(MakeReadTag("tim-", ""));
+  triedByTag_[tag] = std::move(tried);
+  reader_->Start(url.toString(QUrl::FullyEncoded), UrlRead::ResultKind::RawBytes, tag,
+                 UrlRead::kResynchronize);
+}
+
+bool ucGetNistTime::Retry(const std::vector<size_t>& tried) {
+  if (!reader_ || !endpoints_ || tried.empty()) return false;
+  if (tried.size() >= static_cast<size_t>(kMaxTriesPerRequest)) return false;
+  std::vector<size_t> others;
+  for (size_t i = 0; i < endpoints_->timeServers.size(); ++i) {
+    if (std::find(tried.begin(), tried.end(), i) == tried.end()) others.push_back(i);
+  }
+  if (others.empty()) return false;
+  StartRead(others[SharedRandomIndex(others.size())], tried);
+  return true;
 }
 
 void ucGetNistTime::OnSecondTick() {
@@ -55,11 +75,22 @@ void ucGetNistTime::OnSecondTick() {
 void ucGetNistTime::OnCompleted(const QString& tag, const UrlReadResult& result) {
   // The reader is shared with the downloader and the radar: only time reads count here.
   if (!IsTimeTag(tag.toStdString())) return;
+  std::vector<size_t> tried;
+  if (auto it = triedByTag_.find(tag); it != triedByTag_.end()) {
+    tried = std::move(it->second);
+    triedByTag_.erase(it);
+  }
   tmrSecond.stop();
+  bool good = false;
   if (const std::optional<QByteArray> bytes = result.Bytes()) {
     const std::string_view reply(bytes->constData(), static_cast<size_t>(bytes->size()));
-    if (!clock_.ApplyReply(DropFirstByte(reply))) emit NistBadResponse();
+    good = clock_.ApplyReply(DropFirstByte(reply));
+    if (!good) emit NistBadResponse();
   }
-  tmrSecond.start();
-  clock_.SetRunning(true);
+  if (!good) Retry(tried);
+  // A clock that no reply has set does not count: it would show a time nobody sent.
+  if (clock_.IsSet()) {
+    tmrSecond.start();
+    clock_.SetRunning(true);
+  }
 }

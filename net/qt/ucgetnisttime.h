@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "config/endpoints.h"
 #include "net/nist_clock.h"
@@ -23,7 +25,11 @@ class ucGetNistTime : public QObject {
   virtual int16_t GetNistMonth() const;
   virtual int16_t GetNistYear() const;
 
+  // One request: a read of a randomly chosen server.  A read that fails or brings a
+  // bad reply is tried again at once with another of the servers, at most
+  // kMaxTriesPerRequest reads in all, so one dead server does not cost a whole cycle.
   void RequestNistTime();
+  static constexpr int kMaxTriesPerRequest = 3;
 
   // The one-second count; tests drive it by calling OnSecondTick() directly.
   QTimer tmrSecond;
@@ -41,9 +47,16 @@ class ucGetNistTime : public QObject {
 
  private:
   void OnCompleted(const QString& tag, const UrlReadResult& result);
+  // Starts one read of the server with this index; tried lists the servers the
+  // request has read so far, this one included.
+  void StartRead(size_t index, std::vector<size_t> tried);
+  // Tries another server for the request whose reads went to tried; false when the
+  // request has used its tries or no other server is configured.
+  bool Retry(const std::vector<size_t>& tried);
 
   UrlRead* reader_ = nullptr;
   const Endpoints* endpoints_ = nullptr;
   NistClock clock_;
   HostPort lastServer_;
+  std::map<QString, std::vector<size_t>> triedByTag_;  // outstanding reads
 };

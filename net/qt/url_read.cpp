@@ -1,6 +1,7 @@
 #include "net/qt/url_read.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,8 @@ constexpr qint64 kMaxPicturePixels = 4096 * 4096;
 struct UrlRead::Impl {
   struct Op {
     QString tag;
+    QString url;
+    QElapsedTimer clock;
     ResultKind kind = ResultKind::RawBytes;
     qint64 cap = 0;
     int maxPictureSide = 0;
@@ -152,6 +155,9 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
 
   UrlReadResult result;
   result.ok = ok;
+  result.url = owned->url;
+  result.elapsedMs = owned->clock.elapsed();
+  result.size = owned->data.size();
   if (ok && owned->kind == ResultKind::Picture) {
     QBuffer buffer(&owned->data);
     buffer.open(QIODevice::ReadOnly);
@@ -197,6 +203,8 @@ void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int
   auto owned = std::make_unique<Impl::Op>();
   Impl::Op* op = owned.get();
   op->tag = tag;
+  op->url = url;
+  op->clock.start();
   op->kind = kind;
   op->cap = kind == ResultKind::Picture ? impl_->limits.maxPictureBytes : impl_->limits.maxTextBytes;
   op->maxPictureSide = impl_->limits.maxPictureSide;

@@ -17,6 +17,9 @@ struct UrlReadResult {
   QByteArray bytes;      // raw bytes (result kind RawBytes)
   QImage picture;        // decoded picture (result kind Picture)
   QString error;         // why the read failed, in words (empty when ok)
+  QString url;           // the URL the read was started with
+  qint64 elapsedMs = 0;  // from the start of the read to its completion
+  qint64 size = 0;       // bytes received (also for a picture, whose bytes are not kept)
 
   // Fetching the data of a failed read fails.
   std::optional<QByteArray> Bytes() const { return ok ? std::optional<QByteArray>(bytes) : std::nullopt; }

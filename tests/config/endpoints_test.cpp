@@ -43,6 +43,9 @@ TEST(UrlTemplates, PlaceholdersAreFilledAndPercentEncoded) {
       {"http://h/{id}.txt", "KBIS", "", "http://h/KBIS.txt"},
       {"http://h/{ID}.TXT", "kbis", "", "http://h/KBIS.TXT"},
       {"http://h/{id}/{ID}", "kBiS", "", "http://h/kBiS/KBIS"},
+      {"http://h/q?pil=MAV{ID3}&m={ID}", "kbis", "", "http://h/q?pil=MAVBIS&m=KBIS"},
+      {"http://h/{ID3}", "pa", "", "http://h/PA"},
+      {"http://h/{ID3}", "T/SJ", "", "http://h/%2FSJ"},
       {"http://h/{product}/SI.{id}/x.gif", "kbis", "DS.p19r0", "http://h/DS.p19r0/SI.kbis/x.gif"},
       {"http://h/q?a={id}", "a b/c?d#e&f=g", "", "http://h/q?a=a%20b%2Fc%3Fd%23e%26f%3Dg"},
       {"http://h/{id}.txt", "../..", "", "http://h/..%2F...txt"},
@@ -66,6 +69,17 @@ TEST(EndpointDefaults, PublicServicesAndSevenTimeServersOnPort13) {
     EXPECT_TRUE(radar.starts_with("https://opengeo.ncep.noaa.gov/geoserver/{")) << radar;
     EXPECT_NE(radar.find("BBOX={bbox}&WIDTH={width}&HEIGHT={height}"), std::string::npos) << radar;
   }
+  // Every list is valid as a setting of its own and has a second source.
+  for (const std::string* list : {&e.obsFile, &e.guidance}) {
+    Endpoints copy = e;
+    EXPECT_EQ(ApplyEndpointSetting(copy, "guidance", *list), std::nullopt) << *list;
+    EXPECT_EQ(Templates(*list).size(), 2u) << *list;
+  }
+  EXPECT_EQ(FillUrlTemplate(Templates(e.obsFile)[1], "egll"),
+            "https://aviationweather.gov/api/data/metar?ids=EGLL&format=raw");
+  EXPECT_EQ(FillUrlTemplate(Templates(e.guidance)[1], "phnl"),
+            "https://mesonet.agron.iastate.edu/cgi-bin/afos/retrieve.py?pil=MAVHNL&matches=PHNL"
+            "&fmt=text&limit=1");
   EXPECT_EQ(e.maker, "https://www.chartnook.com");
   ASSERT_EQ(e.timeServers.size(), 7u);
   for (const HostPort& hp : e.timeServers) {
@@ -111,7 +125,7 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(e.timeServers[1].port, 1313);
   EXPECT_EQ(e.timeServers[6].host, "::1");
   EXPECT_EQ(e.timeServers[6].port, 13);
-  EXPECT_EQ(e.timeServers[0].host, "time-a-g.nist.gov");
+  EXPECT_EQ(e.timeServers[0].host, "time.nist.gov");
 
   EXPECT_EQ(ApplyEndpointSetting(e, "time", "127.0.0.1:5013"), std::nullopt);
   ASSERT_EQ(e.timeServers.size(), 7u);
@@ -147,7 +161,10 @@ TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
       {"observation_file", "ftp://h/{id}", "http://"},
       {"observation_file", "/data/{id}", "http://"},
       {"observation_file", "http:///data/{id}", "names no host"},
-      {"observation_file", "http://h/{id} x", "blank"},
+      {"observation_file", "http://h/{id} x", "got 'x'"},
+      {"observation_file", "http://h/{id}\x01", "control character"},
+      {"guidance", "http://a/{id} http://{id}.example/x", "host"},
+      {"observation_query", " \t ", "http://"},
       {"observation_file", "http://h/{product}", "unknown placeholder {product}"},
       {"observation_file", "http://h/{name}", "unknown placeholder {name}"},
       {"observation_file", "http://h/{id", "unclosed"},
@@ -181,6 +198,43 @@ TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(e.timeServers.size(), 7u);
     EXPECT_EQ(e.timeServers[0].host, d.timeServers[0].host);
   }
+}
+
+TEST(EndpointLists, BlanksSeparateTemplatesKeptInOrder) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> templates;
+  } cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"http://a/{id}", {"http://a/{id}"}},
+      {"http://a/{id} http://b/{ID}", {"http://a/{id}", "http://b/{ID}"}},
+      {"  http://a/{id}\t\thttp://b/{ID}   http://c/x  ", {"http://a/{id}", "http://b/{ID}", "http://c/x"}},
+      {"http://a/{id} http://a/{id}", {"http://a/{id}", "http://a/{id}"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Templates(c.value), c.templates) << c.value;
+}
+
+TEST(EndpointLists, EveryWebKeyTakesAListAndEveryFormOfTheValueGivesTheSameList) {
+  for (const char* key : {"observation_file", "observation_query", "guidance", "radar4"}) {
+    Endpoints e = DefaultEndpoints();
+    ASSERT_EQ(ApplyEndpointSetting(e, key, "  http://a/{id}\t https://b:81/q?s={ID}  "), std::nullopt)
+        << key;
+    const std::string& field = std::string(key) == "observation_file"    ? e.obsFile
+                               : std::string(key) == "observation_query" ? e.obsQuery
+                               : std::string(key) == "guidance"          ? e.guidance
+                                                                         : e.radar[4];
+    EXPECT_EQ(field, "http://a/{id} https://b:81/q?s={ID}") << key;
+    EXPECT_EQ(Templates(field), (std::vector<std::string>{"http://a/{id}", "https://b:81/q?s={ID}"}));
+  }
+  TempDir dir;
+  const std::string file = dir.Write("e.ini", "guidance = http://a/{id}   http://b/{id}\r\n");
+  std::vector<std::string> args = {"--endpoints", file, "--endpoint",
+                                   "observation_file=http://c/{id} http://d/{id}"};
+  Endpoints e = DefaultEndpoints();
+  ASSERT_EQ(ApplyEndpointOptions(e, args), std::nullopt);
+  EXPECT_EQ(e.guidance, "http://a/{id} http://b/{id}");
+  EXPECT_EQ(e.obsFile, "http://c/{id} http://d/{id}");
 }
 
 TEST(EndpointFile, CommentsBlankLinesCrLfAndByteOrderMark) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "decode/observation.h"
+#include "forecast/mos.h"
+#include "net/extract.h"
+
 namespace {
 
 const demo::UtcTime kNoon{2005, 8, 21, 12, 58, 7};
@@ -47,6 +54,66 @@ TEST(DemoSamples, GuidanceDatesRunOnAcrossTheEndOfAMonth) {
   EXPECT_NE(mav.find(" DT /DEC  31            /JAN  01                /JAN  02          /"),
             std::string::npos)
       << mav;
+}
+
+TEST(DemoSamples, BulletinsCarryTheLatestRunBeforeNow) {
+  const struct {
+    demo::UtcTime now;
+    const char* heading;
+    const char* label;
+  } cases[] = {
+      {{2026, 12, 13, 5, 58, 0}, " KBIS   GFS MOS GUIDANCE   12/13/2026  0000 UTC\n", " X/N "},
+      {{2026, 12, 13, 6, 0, 0}, " KBIS   GFS MOS GUIDANCE   12/13/2026  0600 UTC\n", " X/N "},
+      {{2026, 12, 13, 17, 59, 59}, " KBIS   GFS MOS GUIDANCE   12/13/2026  1200 UTC\n", " N/X "},
+      {{2005, 8, 21, 23, 10, 0}, " KBIS   GFS MOS GUIDANCE    8/21/2005  1800 UTC\n", " N/X "},
+      {{2006, 1, 1, 0, 0, 0}, " KBIS   GFS MOS GUIDANCE    1/01/2006  0000 UTC\n", " X/N "},
+  };
+  for (const auto& c : cases) {
+    const std::string b = demo::Bulletin(*demo::FindSample("KBIS"), c.now);
+    EXPECT_EQ(b.substr(0, b.find('\n') + 1), c.heading);
+    EXPECT_NE(b.find(c.label), std::string::npos) << b;
+  }
+  // The hour row begins six hours after the run and ends 72 hours after it.
+  const std::string b = demo::Bulletin(*demo::FindSample("KBIS"), {2026, 12, 13, 7, 0, 0});
+  EXPECT_NE(b.find("\n HR   12 15 18 21 00 03 06 09 12 15 18 21 00 03 06 09 12 15 18 00 06\n"),
+            std::string::npos)
+      << b;
+}
+
+TEST(DemoSamples, EveryBulletinFitsTheReportServedWithIt) {
+  // Every sample, and a station the demo carries a sample over to, at every run of a
+  // winter and a summer day: the program's high lies above the report's temperature,
+  // its low below, and the hourly values between them.
+  std::vector<demo::SampleStation> stations = demo::SampleStations();
+  stations.push_back(demo::SampleFor("KXYZ"));
+  stations.push_back(demo::SampleFor("LOWW"));
+  for (const demo::SampleStation& station : stations) {
+    for (const demo::UtcTime now : {demo::UtcTime{2026, 12, 13, 5, 58, 0}, demo::UtcTime{2026, 12, 13, 9, 1, 0},
+                                    demo::UtcTime{2026, 12, 13, 14, 30, 0}, demo::UtcTime{2026, 12, 13, 23, 59, 0},
+                                    demo::UtcTime{2025, 7, 1, 12, 0, 0}}) {
+      SCOPED_TRACE(station.id + " at " + std::to_string(now.hour) + ":" + std::to_string(now.minute));
+      const ObservationRecord obs = MTR_Decode(demo::Restamp(station.report, now));
+      ASSERT_GT(obs.Temp, -100);
+      const double tempF = obs.Temp * 1.8 + 32;
+
+      const std::optional<Delivery> delivered =
+          ExtractDelivery("gfs-" + station.id + "1", demo::GuidancePage(station, now));
+      ASSERT_TRUE(delivered);
+      MosGuidance mos;
+      MOS_Load(mos, delivered->text);
+      ASSERT_NE(MOS_High(mos), "Missing");
+      const int high = std::stoi(MOS_High(mos)), low = std::stoi(MOS_Low(mos));
+      EXPECT_GT(high, tempF);
+      EXPECT_LT(low, tempF);
+
+      const demo::MavGuidance g = demo::GuidanceFor(station, now);
+      for (int t : g.tmp) {
+        EXPECT_GE(t, low - 1);
+        EXPECT_LE(t, high + 2);
+      }
+      for (size_t i = 0; i < g.dpt.size(); ++i) EXPECT_LE(g.dpt[i], g.tmp[i]);
+    }
+  }
 }
 
 }  // namespace

@@ -66,12 +66,13 @@ def report_time_ok(report, now):
 
 
 def demo_guidance(port):
-    """The first two values of the N/X row the demo serves for KBIS: (high, low)."""
+    """The first two values of the max/min row (N/X or X/N, by the run) the demo serves
+    for KBIS: (high, low)."""
     url = "http://127.0.0.1:%d/cgi-bin/mos/getmav.pl?sta=KBIS" % port
     with urllib.request.urlopen(url, timeout=10) as reply:
         page = reply.read().decode("latin-1")
-    row = re.search(r"^ N/X (.*)$", page, re.M)
-    check(row is not None, "the demo's guidance page has no N/X row:\n" + page)
+    row = re.search(r"^ (?:N/X|X/N) (.*)$", page, re.M)
+    check(row is not None, "the demo's guidance page has no N/X or X/N row:\n" + page)
     values = [int(v) for v in row.group(1).split()[:2]]
     return str(max(values)), str(min(values))
 

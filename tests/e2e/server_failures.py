@@ -79,10 +79,15 @@ class DemoServer:
 
 
 def shown(state):
-    """What the window shows, less the clock caption that moves on by itself."""
+    """What the window shows, less the clock caption that moves on by itself and the
+    status of the reads, which is meant to change."""
     s = copy.deepcopy(state)
     del s["menus"]["mnuTime"]
+    s.pop("readStatus", None)
     return s
+
+
+READ_FAILED = re.compile(r"Observation: (no answer|nothing usable) from 127\.0\.0\.1 since \d\d:\d\d UTC: \S")
 
 
 def differences(a, b, path=""):
@@ -149,6 +154,10 @@ def walk(session, program_path, server_path, work, runtime):
               % (mode, "\n  ".join(changed)))
         check(clock_caption_ok(state["menus"]["mnuTime"]),
               "clock caption after a failed time request in %s mode: %r" % (mode, state["menus"]["mnuTime"]))
+        # The panel's tooltip says why nothing new arrived.
+        check(READ_FAILED.search(state.get("readStatus", "")),
+              "the read status in %s mode does not say the observation failed: %r"
+              % (mode, state.get("readStatus")))
         check(session.x.find(MAIN), "the main window went away in %s mode" % mode)
         session.screenshot("after-" + mode)
 
@@ -162,6 +171,8 @@ def walk(session, program_path, server_path, work, runtime):
     for name, text in KBIS_LABELS.items():
         expect_equal(state["labels"][name]["text"], text, name + " after the recovery")
     expect_equal(state["labels"]["lblFcstHighOut"], good["labels"]["lblFcstHighOut"], "forecast high")
+    check(state["readStatus"].startswith("Observation: ok from 127.0.0.1 at "),
+          "the read status after the recovery: %r" % state["readStatus"])
     session.screenshot("recovered")
 
     session.keys(session.wait_window(MAIN), "ctrl+x")

@@ -193,4 +193,25 @@ TEST(NistTime, AfterMidnightSearchingUntilAReplyArrives) {
   EXPECT_EQ(c.fields().day, 22);
 }
 
+TEST(NistTime, ACountWithoutAGoodReplyIsNeverShownAsTheTime) {
+  // Ticks before any good reply (a failed or bad read started the count) and bad
+  // replies leave "Searching... "; the first good reply shows, and after it a failed
+  // read lets the set clock count on.
+  NistClock c;
+  c.SetRunning(true);
+  for (int i = 0; i < 185; ++i) c.Tick();  // 00:03:05 counted from nothing
+  EXPECT_FALSE(c.ApplyReply("This is not a time server"));
+  int requests = 0;
+  EXPECT_EQ(c.GetNistTime(requests), "Searching... ");
+  EXPECT_FALSE(c.IsSet());
+
+  ASSERT_TRUE(c.ApplyReply(Line(5, 58, 0)));
+  EXPECT_TRUE(c.IsSet());
+  for (int i = 0; i < 120; ++i) c.Tick();
+  EXPECT_EQ(c.GetNistTime(requests), "0600");
+  EXPECT_FALSE(c.ApplyReply(""));
+  EXPECT_TRUE(c.IsSet());
+  EXPECT_EQ(c.GetNistTime(requests), "0600");
+}
+
 }  // namespace

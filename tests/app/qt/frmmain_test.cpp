@@ -2,6 +2,9 @@
 // every hook: panel layout and design texts, start-up paths, the refresh schedule
 // (timer handlers called directly), arrivals, menu commands and failure handling.
 #include <QAction>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -161,6 +164,10 @@ class MainWindowTest : public ::testing::Test {
     };
     h.openLink = [this](const std::string& link) { links.push_back(link); };
     h.showAbout = [this] { events.push_back("about"); };
+    h.updateTrayStatus = [this](const std::string& field, const std::string& beside) {
+      trayStatus.push_back({field, beside});
+    };
+    h.showConnection = [this](const QString& text) { connectionTexts.push_back(text); };
     h.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
       messages.push_back({icon, title, text});
     };
@@ -209,6 +216,8 @@ class MainWindowTest : public ::testing::Test {
   std::vector<Message> messages;
   std::vector<std::string> links;
   std::vector<PanelModel> trayPanels;
+  std::vector<std::pair<std::string, std::string>> trayStatus;  // field, beside
+  std::vector<QString> connectionTexts;
   std::string chooseStation;
   std::string captionWhileChoosing;
   bool throwInTray = false;
@@ -328,7 +337,7 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndItemInOrder) {
   EXPECT_EQ(MenuRows(w.mnuHelp),
             (QStringList{"Show Help...\tF1", "&Web Support...\tCtrl+W", "Sky Ticker Website...", "-",
                          "&About...", "Show &Opening Screen...\tCtrl+O", "Chart Nook Website...",
-                         "Make a PayPal &Donation..."}));
+                         "Make a PayPal &Donation...", "-", "&Connection..."}));
   EXPECT_EQ(MenuRows(w.mnuValid), (QStringList{"Observation"}));
   EXPECT_EQ(MenuRows(w.mnuTime), (QStringList{"&Force Update\tCtrl+F5"}));
   EXPECT_TRUE(w.mnuToolsTray->isCheckable());
@@ -866,6 +875,114 @@ TEST_F(MainWindowTest, NoStateDumpUnlessAsked) {
   w.OnTmr5Sec();
   EXPECT_FALSE(QFile::exists("state.json"));
   EXPECT_EQ(QDir(".").entryList({"*.json"}, QDir::Files).size(), 0);
+}
+
+// ---------------------------------------------------------------- read status
+
+// A completion as the reader reports it, without a network.
+UrlReadResult Completion(const QString& url, bool ok, const QByteArray& bytes, const QString& error = {}) {
+  UrlReadResult r;
+  r.ok = ok;
+  r.url = url;
+  r.error = error;
+  if (ok) r.bytes = bytes;
+  r.size = bytes.size();
+  r.elapsedMs = 40;
+  return r;
+}
+
+TEST_F(MainWindowTest, WithoutANetworkThePanelAndTheTraySayWhyThereIsNoData) {
+  WriteSettings();
+  frmMain& w = Start();
+  const QString obsUrl = QStringLiteral("http://127.0.0.1:9/data/METAR/KBIS.1.txt");
+  emit reader.Completed("obs-KBIS17", Completion(obsUrl, false, {}, "Host 127.0.0.1 not found"));
+  emit reader.Completed("tim-5", Completion("daytime://time-a-g.nist.gov:13/", false, {},
+                                            "Host time-a-g.nist.gov not found"));
+  emit reader.Completed("Radar00042", Completion("http://127.0.0.1:9/x.gif", false, {}, "Connection refused"));
+  emit reader.Completed("something-else", Completion("http://x/", false, {}, "ignored"));
+
+  // The display rules stand: the values still read "Getting...".
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("Getting..."));
+  const QString tip = w.centralWidget()->toolTip();
+  EXPECT_TRUE(tip.startsWith("Observation: no answer from 127.0.0.1 since ")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(" UTC: host not found\nTime: no answer from time-a-g.nist.gov since "))
+      << tip.toStdString();
+  EXPECT_TRUE(tip.contains("\nRadar: no answer from 127.0.0.1 since ")) << tip.toStdString();
+  // The caption labels have no tooltip of their own, so they show the panel's.
+  EXPECT_TRUE(w.lblTemp->toolTip().isEmpty());
+
+  ASSERT_EQ(trayStatus.size(), 3u);
+  const std::string field = trayStatus.back().first;
+  EXPECT_EQ(field.size(), kTrayTipSize);
+  EXPECT_TRUE(TrayTipText(field).starts_with("SkyTicker\r\nReport: no answer since ")) << field;
+  EXPECT_NE(trayStatus.back().second.find("Time: no answer from time-a-g.nist.gov"), std::string::npos);
+
+  w.mnuHelpConnection->trigger();
+  ASSERT_EQ(connectionTexts.size(), 1u);
+  const QString list = connectionTexts.back();
+  EXPECT_TRUE(list.contains("\n\nobservation_file " + obsUrl + " failed: host not found (")) << list.toStdString();
+  EXPECT_TRUE(list.contains(" daytime://time-a-g.nist.gov:13/ failed: host not found (")) << list.toStdString();
+  // A URL that no radar template gives is listed under the kind's name.
+  EXPECT_TRUE(list.contains("\nradar http://127.0.0.1:9/x.gif failed: connection refused (")) << list.toStdString();
+  EXPECT_FALSE(list.contains("ignored"));
+}
+
+TEST_F(MainWindowTest, AReadThatDeliversClearsItsKindsProblem) {
+  WriteSettings();
+  frmMain& w = Start();
+  const QString obsUrl = QStringLiteral("http://127.0.0.1:9/data/METAR/KBIS.1.txt");
+  emit reader.Completed("obs-KBIS17", Completion(obsUrl, false, {}, "Connection refused"));
+  // The recording downloader delivers nothing itself: the arrival is handed in as the
+  // real one would hand it before the completion reaches the status.
+  w.GotObsData(kReport);
+  emit reader.Completed("obs-KBIS18", Completion(obsUrl, true, ("x\n" + kReport + "\n").c_str()));
+  EXPECT_TRUE(w.centralWidget()->toolTip().startsWith("Observation: ok from 127.0.0.1 at "))
+      << w.centralWidget()->toolTip().toStdString();
+  ASSERT_FALSE(trayStatus.empty());
+  EXPECT_EQ(TrayTipText(trayStatus.back().first), "Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59");
+  EXPECT_EQ(trayStatus.back().second, "");
+}
+
+TEST_F(MainWindowTest, ConnectionWindowShowsTheListAndClosesWithOk) {
+  WriteSettings();
+  frmMain& w = Start();
+  ShellHooks hooks = RecordingHooks();
+  hooks.showConnection = nullptr;  // the window's own
+  w.SetHooks(hooks);
+  emit reader.Completed("gfs-KBIS3", Completion("http://127.0.0.1:9/cgi-bin/mos/getmav.pl?sta=KBIS", false,
+                                                {}, "Connection refused"));
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() != "frmConnection" || !top->isVisible()) continue;
+      EXPECT_EQ(top->windowTitle(), QStringLiteral("Connection"));
+      if (auto* text = top->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+      static_cast<QDialog*>(top)->accept();
+    }
+  });
+  w.mnuHelpConnection->trigger();  // returns once the window is closed
+  EXPECT_TRUE(shown.startsWith("Guidance: no answer from 127.0.0.1 since ")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("\n\nguidance http://127.0.0.1:9/cgi-bin/mos/getmav.pl?sta=KBIS failed: "
+                             "connection refused ("))
+      << shown.toStdString();
+}
+
+TEST_F(MainWindowTest, AReadThatEndedDuringTheSplashIsSaidInTheFreshTrayRecord) {
+  WriteSettings();
+  Make();
+  ShellHooks hooks = RecordingHooks();
+  hooks.showSplash = [this] {
+    emit reader.Completed("tim-1", Completion("daytime://time.nist.gov:13/", false, {}, "Connection refused"));
+  };
+  hooks.updateTrayStatus = [this](const std::string& field, const std::string&) {
+    events.push_back("trayStatus:" + TrayTipText(field));
+  };
+  win->SetHooks(hooks);
+  ASSERT_TRUE(win->Startup());
+  const std::string said = "trayStatus:SkyTicker\r\nTime: no answer since ";
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[events.size() - 2], "fillTray:shown");
+  EXPECT_EQ(events.back().substr(0, said.size()), said);
 }
 
 }  // namespace

@@ -250,6 +250,15 @@ TEST_F(TrayShellTest, EveryUpdateRedrawsTheTileAndModifiesTheIcon) {
   EXPECT_EQ(icon->toolTip(), "Valid: 1856Z\nOvercast Sky\nTemp: 46\nDP: 30");
   EXPECT_EQ(icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
             expected.draw(QStringLiteral("46")));
+
+  // The status of the reads stands beside the field's text, and goes when the reads deliver.
+  shell->UpdateTrayStatus(panel.trayTip, "Observation: no answer from x since 05:41 UTC: host not found");
+  EXPECT_EQ(icon->toolTip(), "Valid: 1856Z\nOvercast Sky\nTemp: 46\nDP: 30\n"
+                             "Observation: no answer from x since 05:41 UTC: host not found");
+  shell->UpdateTray(panel);  // a display update keeps the status
+  EXPECT_TRUE(icon->toolTip().endsWith("host not found"));
+  shell->UpdateTrayStatus(panel.trayTip, "");
+  EXPECT_EQ(icon->toolTip(), "Valid: 1856Z\nOvercast Sky\nTemp: 46\nDP: 30");
 }
 
 TEST_F(TrayShellTest, StartupRecordUsesTheWindowIconOrAVisibleStandIn) {

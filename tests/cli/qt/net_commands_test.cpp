@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QBuffer>
+#include <QImage>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "config/settings.h"
@@ -142,6 +145,33 @@ TEST_F(NetCommands, NowFailsClearlyWhenNothingArrives) {
   }
 }
 
+TEST_F(NetCommands, NowTakesListsOfSourcesAndPrintsTheSameLines) {
+  const CliRun classic = RunCliIn(dir.path(), {"now", "--endpoint", Classic(), "--timeout", "10"});
+  ASSERT_EQ(classic.exitCode, 0) << classic.err;
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/500", HttpResponse::Status(500));
+  const QString base = http.BaseUrl();
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(testnet::UnusedPort());
+  const CliRun r = RunCliIn(
+      dir.path(), {"now", "--timeout", "10", "--endpoint",
+                   "observation_file=" + base + "/404 " + refused + " " + base + "/data/METAR/{id}.1.txt",
+                   "--endpoint", "guidance=" + base + "/500 " + base + "/cgi-bin/mos/getmav.pl?sta={id}"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, classic.out);
+}
+
+TEST_F(NetCommands, NowNamesEverySourceOfAListThatFailed) {
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/moved", HttpResponse::Ok("<html>This service has moved</html>"));
+  const QString base = http.BaseUrl();
+  const CliRun r = RunCliIn(dir.path(), {"now", "--mos", "++++", "--timeout", "5", "--endpoint",
+                                         "observation_file=" + base + "/404 " + base + "/moved"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Has(r.err, "the read of " + (base + "/404").toStdString() + " failed")) << r.err;
+  EXPECT_TRUE(Has(r.err, "the reply of " + (base + "/moved").toStdString() + " did not hold")) << r.err;
+}
+
 TEST_F(NetCommands, NowRefusedConnection) {
   const CliRun r = RunCliIn(dir.path(), {"now", "--endpoint",
                                       QStringLiteral("classic=http://127.0.0.1:%1").arg(testnet::UnusedPort())});
@@ -188,6 +218,10 @@ TEST_F(NetCommands, UsageErrors) {
       {"now", "extra"},
       {"time", "--timeout", "x"},
       {"time", "--endpoints", "/nonexistent/endpoints.ini"},
+      {"check", "--timeout", "0"},
+      {"check", "--station"},
+      {"check", "extra"},
+      {"check", "--endpoint", "radar9=http://x/"},
   };
   for (const QStringList& args : cases) {
     const CliRun r = RunCliIn(dir.path(), args);
@@ -196,6 +230,125 @@ TEST_F(NetCommands, UsageErrors) {
   }
   EXPECT_TRUE(http.Requests().isEmpty());
   EXPECT_EQ(daytime.Connections(), 0);
+}
+
+// The milliseconds of a check line vary from run to run.
+std::string WithoutMilliseconds(const std::string& out) {
+  return std::regex_replace(out, std::regex(" [0-9]+ ms: "), " N ms: ");
+}
+
+QByteArray Png(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(NetCommands, CheckTriesEverySourceOnceAndSaysWhatEachGave) {
+  const QByteArray obsFile = "2005/08/21 12:56\nKBIS 211256Z 18012G22KT 10SM FEW050 24/11 A3004\n";
+  const QByteArray png = Png(600, 550);
+  http.Serve("/radar/images/DS.p19r0/SI.kbis/latest.gif", HttpResponse::Ok(png, "image/png"));
+  http.Serve("/radar/images/DS.p37cr/SI.kbis/latest.gif", HttpResponse::Status(500));
+  DaytimeServer silent, badTime;
+  ASSERT_TRUE(silent.Listen());
+  ASSERT_TRUE(badTime.Listen());
+  silent.SetMode(DaytimeServer::Mode::Silent);
+  badTime.SetReply("\nThis is not a time server\n");
+  const quint16 dead = testnet::UnusedPort();
+  const QString base = http.BaseUrl();
+  const QString deadObs = QStringLiteral("http://127.0.0.1:%1/{ID}.TXT").arg(dead);
+  auto time = [](int n, quint16 port) { return QStringLiteral("time%1=127.0.0.1:%2").arg(n).arg(port); };
+
+  const CliRun r = RunCliIn(
+      dir.path(), {"check", "--timeout", "2", "--endpoint", Classic(), "--endpoint",
+                   "observation_file=" + deadObs + " " + base + "/data/METAR/{id}.1.txt", "--endpoint",
+                   Time(), "--endpoint", time(2, dead), "--endpoint", time(3, silent.Port()),
+                   "--endpoint", time(4, badTime.Port())});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string b = base.toStdString();
+  const std::string d = std::to_string(dead);
+  const std::string t = "daytime://127.0.0.1:" + std::to_string(daytime.Port()) + "/ ok " +
+                        std::to_string(DaytimeServer::NistLine(5, 8, 21, 12, 56, 23).size()) +
+                        " bytes N ms: 2005-08-21 12:56:23 UTC\n";
+  const std::string radar = b + "/radar/images/";
+  EXPECT_EQ(WithoutMilliseconds(r.out),
+            "observation_file http://127.0.0.1:" + d + "/KBIS.TXT failed: connection refused\n"
+            "observation_file " + b + "/data/METAR/KBIS.1.txt ok " + std::to_string(obsFile.size()) +
+                " bytes N ms: KBIS 211256Z 18012G22KT 10SM FEW050 24/11 A3004\n"
+            "guidance " + b + "/cgi-bin/mos/getmav.pl?sta=KBIS ok " + std::to_string(MavPage().size()) +
+                " bytes N ms: bulletin for KBIS\n"
+            "radar0 " + radar + "DS.p19r0/SI.kbis/latest.gif ok " + std::to_string(png.size()) +
+                " bytes N ms: picture 600\xC3\x97" "550\n"
+            "radar1 " + radar + "DS.p20-r/SI.kbis/latest.gif failed: the server replied: not found\n"
+            "radar2 " + radar + "DS.p37cr/SI.kbis/latest.gif failed: the server replied: internal server error\n"
+            "radar3 " + radar + "DS.p38cr/SI.kbis/latest.gif failed: the server replied: not found\n"
+            "radar4 " + radar + "DS.78ohp/SI.kbis/latest.gif failed: the server replied: not found\n"
+            "radar5 " + radar + "DS.80stp/SI.kbis/latest.gif failed: the server replied: not found\n"
+            "time1 " + t +
+            "time2 daytime://127.0.0.1:" + d + "/ failed: connection refused\n"
+            "time3 daytime://127.0.0.1:" + std::to_string(silent.Port()) + "/ failed: no answer within 2 s\n"
+            "time4 daytime://127.0.0.1:" + std::to_string(badTime.Port()) +
+                "/ failed: 27 bytes that are not a daytime line\n"
+            "time5 " + t + "time6 " + t + "time7 " + t);
+  // Each source once, at the same time.
+  EXPECT_EQ(daytime.Connections(), 4);
+  EXPECT_EQ(silent.Connections(), 1);
+  EXPECT_EQ(http.Targets().count("/data/METAR/KBIS.1.txt"), 1);
+}
+
+TEST_F(NetCommands, CheckFailsWithoutAnObservationOrATime) {
+  const quint16 dead = testnet::UnusedPort();
+  const QString deadBase = QStringLiteral("classic=http://127.0.0.1:%1").arg(dead);
+  const QString deadTime = QStringLiteral("time=127.0.0.1:%1").arg(dead);
+  http.Serve("/data/METAR/KBIS.1.txt", HttpResponse::Ok("<html>This service has moved</html>"));
+  const struct {
+    const char* name;
+    QStringList endpoints;
+    int exitCode;
+  } cases[] = {
+      {"no observation server", {deadBase, Time()}, 1},
+      {"a page without the report", {Classic(), Time()}, 1},
+      {"no time server", {Classic(), deadTime}, 1},
+      {"the guidance alone is not enough", {deadBase, deadTime}, 1},
+  };
+  for (const auto& c : cases) {
+    QStringList args = {"check", "--station", "kbis", "--timeout", "2"};
+    for (const QString& e : c.endpoints) args << "--endpoint" << e;
+    const CliRun r = RunCliIn(dir.path(), args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 1 + 6 + 7) << c.name << "\n" << r.out;
+  }
+}
+
+TEST_F(NetCommands, CheckTakesTheStationsOfTheSettingsFile) {
+  Settings s = DefaultSettings();
+  s.StationId = "EGLL";
+  s.MosStationId = "++++";
+  s.RadarSiteId = "++++";
+  ASSERT_EQ(SaveSettings(s, QDir(dir.path()).filePath("skyticker2.ini").toStdString()), std::nullopt);
+  const CliRun r = RunCliIn(dir.path(), {"check", "--endpoint", Classic(), "--endpoint", Time()});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(Has(WithoutMilliseconds(r.out),
+                  "observation_query " + http.BaseUrl().toStdString() +
+                      "/cgi-bin/mgetmetar.pl?cccc=EGLL ok 57 bytes N ms: "
+                      "EGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015\n"))
+      << r.out;
+  EXPECT_TRUE(Has(r.out, "\nguidance - not tried: no guidance station near EGLL\nradar0 ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "radar0 - not tried: no radar site near EGLL\n")) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  // Another station's radar site would come from the station files, which are not here.
+  const CliRun other =
+      RunCliIn(dir.path(), {"check", "--station", "KFAR", "--endpoint", Classic(), "--endpoint", Time()});
+  EXPECT_TRUE(Has(other.out, "radar5 - not tried: radar site of KFAR unknown (no radar-out.stn in the "
+                             "current folder)\n"))
+      << other.out;
+  EXPECT_TRUE(Has(other.out, "guidance " + http.BaseUrl().toStdString() + "/cgi-bin/mos/getmav.pl?sta=KFAR "))
+      << other.out;
 }
 
 }  // namespace

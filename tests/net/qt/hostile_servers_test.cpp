@@ -385,9 +385,10 @@ TEST_F(HostileDaytimeTest, EveryCaseLeavesTheClockAloneAndTheNextReplySetsIt) {
     Spin(50);
     figures.Stop();
 
-    EXPECT_EQ(bad, c.badResponse ? 1 : 0);
+    // Each server answers alike here, so every try of the request meets the case.
+    EXPECT_EQ(bad, c.badResponse ? ucGetNistTime::kMaxTriesPerRequest : 0);
     EXPECT_EQ(clock.GetNistMonth(), 0) << "no date from a hostile reply";
-    EXPECT_TRUE(clock.tmrSecond.isActive()) << "the clock counts on";
+    EXPECT_FALSE(clock.tmrSecond.isActive()) << "a clock no reply has set does not count";
     EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }, 3000));
     if (c.maxBytesSent >= 0) {
       EXPECT_LT(server.BytesSent(), c.maxBytesSent);

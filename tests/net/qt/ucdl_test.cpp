@@ -10,6 +10,7 @@
 #include "net/extract.h"
 #include "net/qt/url_read.h"
 #include "tests/support/net_test_servers.h"
+#include "tests/support/reply_shapes.h"
 
 namespace {
 
@@ -205,6 +206,142 @@ TEST_F(UcDlTest, AHostileIdentifierStaysInsideItsPathSegment) {
   ASSERT_TRUE(WaitForCompletions(1));
   ASSERT_EQ(http.Requests().size(), 1);
   EXPECT_EQ(http.Requests()[0].target, "/data/METAR/K%2F..%2F..%2FCGI-BIN%2FX%3FY%3D1%23Z.1.txt");
+}
+
+// A list of sources on local servers: dead ones first, then one that answers in one of
+// today's shapes.  The working source delivers exactly what the classic shape of the
+// same report or bulletin delivers, after every dead one was tried once in order, and
+// the next cycle asks the working source first.
+struct ListCase {
+  const char* name;
+  bool guidance;
+  const char* station;
+  std::vector<QByteArray> paths;  // the list in order; "refused" is a closed port
+  std::string reply;              // what the last path answers
+  std::string classic;            // the classic shape of the same text
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class UcDlLists : public UcDlTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(UcDlLists, TheWorkingSourceDeliversAndIsAskedFirstNextTime) {
+  const ListCase& c = GetParam();
+  ShortTimeout();
+  const QByteArray good = c.paths.back();
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/500", HttpResponse::Status(500));
+  http.Serve("/silent", HttpResponse::With(Ending::Silent, ""));
+  http.Serve("/moved", HttpResponse::Ok(QByteArray::fromStdString(shapes::MovedPage()), "text/html"));
+  http.Serve(good, HttpResponse::Ok(QByteArray::fromStdString(c.reply)));
+  const QString refused = QStringLiteral("http://127.0.0.1:%1").arg(testnet::UnusedPort());
+  std::string list;
+  for (const QByteArray& path : c.paths) {
+    list += (path == "refused" ? refused : http.BaseUrl()).toStdString() + path.toStdString() + " ";
+  }
+  ASSERT_EQ(ApplyEndpointSetting(endpoints, c.guidance ? "guidance" : "observation_file", list),
+            std::nullopt);
+  endpoints.obsQuery = endpoints.obsFile;
+
+  const std::optional<Delivery> classic =
+      ExtractDelivery(std::string(c.guidance ? "gfs-" : "obs-") + c.station + "1", c.classic);
+  ASSERT_TRUE(classic.has_value());
+  std::vector<std::string>& got = c.guidance ? gfs : obs;
+  auto cycle = [&] {
+    std::string station = c.station;
+    c.guidance ? dl.GetGFS(station) : dl.GetObs(station);
+  };
+
+  cycle();
+  ASSERT_TRUE(WaitUntil([&] { return !got.empty(); }, 8000));
+  EXPECT_EQ(got, std::vector<std::string>{classic->text});
+  QList<QByteArray> expected;
+  for (const QByteArray& path : c.paths) {
+    if (path != "refused") expected.push_back(path);
+  }
+  EXPECT_EQ(http.Targets(), expected);  // each dead source once, in order
+
+  const int before = completions;
+  cycle();
+  ASSERT_TRUE(WaitUntil([&] { return got.size() == 2; }));
+  EXPECT_EQ(http.Targets().mid(expected.size()), QList<QByteArray>{good});
+  EXPECT_EQ(completions - before, 1);  // no dead source tried, not even a refused one
+  EXPECT_EQ(got.back(), classic->text);
+}
+
+const std::string kSpeci = "KFAR 211302Z 02008KT 1SM BR OVC004 01/00 A3030 RMK AO2";
+const std::string kMetar = "KFAR 211253Z 03005KT 7SM BKN014 OVC034 02/00 A3034 RMK AO2";
+const std::string kEgll = "EGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UcDlLists,
+    ::testing::Values(
+        ListCase{"StationFileAfterANotFound", false, "KFAR", {"/404", "/station/KFAR.TXT"},
+                 shapes::StationFile(kMetar), shapes::StationFile(kMetar)},
+        ListCase{"RawSpeciBeforeMetarAfterAServerError", false, "KFAR", {"/500", "/raw?ids=KFAR"},
+                 shapes::AviationRaw({"SPECI " + kSpeci, "METAR " + kMetar}),
+                 shapes::StationFile(kSpeci)},
+        ListCase{"RawOtherStationAfterARefusedPort", false, "EGLL", {"refused", "/raw?ids=EGLL"},
+                 shapes::AviationRaw({"METAR " + kEgll, "METAR EGLL 211220Z 24008KT 9999 FEW030"}),
+                 shapes::QueryPage(kEgll)},
+        ListCase{"RawAfterAMovedPageAndASilentServer", false, "KFAR",
+                 {"/moved", "/silent", "/raw?ids=KFAR"},
+                 shapes::AviationRaw({"METAR " + kMetar}), shapes::StationFile(kMetar)},
+        ListCase{"BulletinPageAfterANotFound", true, "KBIS", {"/404", "/getmav?sta=KBIS"},
+                 shapes::BulletinPage(shapes::FixtureBulletin()),
+                 shapes::BulletinPage(shapes::FixtureBulletin())},
+        ListCase{"PlainBulletinAfterAMovedPage", true, "KBIS", {"/moved", "/text?pil=MAVBIS"},
+                 shapes::BulletinText(shapes::FixtureBulletin(), "MAVBIS"),
+                 shapes::BulletinPage(shapes::FixtureBulletin())},
+        ListCase{"MultiStationFileAfterEveryDeadKind", true, "KBIS",
+                 {"/500", "refused", "/silent", "/mav.txt"},
+                 shapes::MultiStationFile({shapes::FixtureBulletin("KABR"), shapes::FixtureBulletin(),
+                                           shapes::FixtureBulletin("KFAR")}),
+                 shapes::BulletinPage(shapes::FixtureBulletin())}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UcDlTest, WhenEverySourceFailsTheListIsTriedOnceAndTheLastTagStays) {
+  ShortTimeout();
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/moved", HttpResponse::Ok(QByteArray::fromStdString(shapes::MovedPage())));
+  const std::string base = http.BaseUrl().toStdString();
+  endpoints.obsFile = base + "/moved " + base + "/404";
+  std::string station = "KBIS";
+  dl.GetObs(station);
+  ASSERT_TRUE(WaitForCompletions(2));
+  testnet::Spin(100);
+  EXPECT_EQ(completions, 2);
+  EXPECT_TRUE(obs.empty());
+  EXPECT_EQ(http.Targets(), (QList<QByteArray>{"/moved", "/404"}));
+  EXPECT_FALSE(dl.PendingObsTag().isEmpty());  // the last try failed: its tag stays
+
+  // The next cycle starts again at the first template: nothing has delivered yet.
+  dl.GetObs(station);
+  ASSERT_TRUE(WaitForCompletions(4));
+  EXPECT_EQ(http.Targets().mid(2), (QList<QByteArray>{"/moved", "/404"}));
+}
+
+TEST_F(UcDlTest, ANewRequestDuringAListCancelsTheTryOutstanding) {
+  ShortTimeout();
+  http.Serve("/404", HttpResponse::Status(404));
+  http.Serve("/stall", HttpResponse::With(Ending::Stall, "2005/08/21 12:56\n"));
+  const std::string base = http.BaseUrl().toStdString();
+  endpoints.obsFile = base + "/404 " + base + "/stall";
+  std::string station = "KBIS";
+  dl.GetObs(station);
+  ASSERT_TRUE(WaitUntil([&] { return http.Targets().size() == 2; }));
+  EXPECT_EQ(reader.Outstanding(), 1);
+  dl.GetObs(station);  // one read outstanding at most, whatever the list
+  EXPECT_EQ(reader.Outstanding(), 1);
+}
+
+TEST_F(UcDlTest, AStationThatSpansLinesStartsNoRead) {
+  for (std::string station : {std::string("PV\nK"), std::string("K\rBIS")}) {
+    dl.GetObs(station);
+    dl.GetGFS(station);
+  }
+  EXPECT_EQ(reader.Outstanding(), 0);
+  EXPECT_TRUE(dl.PendingObsTag().isEmpty());
 }
 
 TEST_F(UcDlTest, StandInConstructorMakesNoRequests) {

@@ -78,14 +78,21 @@ void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class NistReplies : public NistTimeTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(NistReplies, SetTheClockOrRaiseBadResponseAndTheTimerRunsEitherWay) {
+TEST_P(NistReplies, SetTheClockAndStartTheCountOrAreBadAndTriedTwiceMore) {
+  // Every server answers alike here, so a bad reply comes back from each of the three
+  // tries of the request.
   const ReplyCase& c = GetParam();
   daytime.SetReply(c.reply);
   Create();
-  ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
-  EXPECT_EQ(bad->count(), c.badResponse ? 1 : 0);
+  const int reads = c.badResponse ? ucGetNistTime::kMaxTriesPerRequest : 1;
+  ASSERT_TRUE(WaitUntil([&] { return completions >= reads; }));
+  testnet::Spin(100);
+  EXPECT_EQ(completions, reads);
+  EXPECT_EQ(daytime.Connections(), reads);
+  EXPECT_EQ(bad->count(), c.badResponse ? reads : 0);
   ExpectClock(*clock, c.after);
-  EXPECT_TRUE(clock->tmrSecond.isActive());
+  // Only a clock that a reply has set counts.
+  EXPECT_EQ(clock->tmrSecond.isActive(), !c.badResponse);
   EXPECT_EQ(clock->tmrSecond.interval(), 1000);
 }
 
@@ -117,30 +124,57 @@ TEST_F(NistTimeTest, BadReplyLeavesAGoodClockAsItWas) {
   ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
   daytime.SetReply("\n53602 05-08-21 12:61:00 50 0 0 123.4 UTC(NIST) *\n");
   clock->ForceNistUpdate();
-  ASSERT_TRUE(WaitUntil([&] { return completions == 2; }));
-  EXPECT_EQ(bad->count(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return completions == 1 + ucGetNistTime::kMaxTriesPerRequest; }));
+  EXPECT_EQ(bad->count(), ucGetNistTime::kMaxTriesPerRequest);
   ExpectClock(*clock, {12, 56, 23, 21, 8, 2005});
+  EXPECT_TRUE(clock->tmrSecond.isActive());  // a set clock counts on
 }
 
-TEST_F(NistTimeTest, RefusedOrSilentServerStartsTheCountWithoutBadResponse) {
+TEST_F(NistTimeTest, RefusedOrSilentServersLeaveTheClockSearchingWithoutBadResponse) {
+  UrlRead::Limits l;
+  l.transferTimeoutMs = 300;
+  reader.SetLimits(l);
   endpoints = AllOn(testnet::UnusedPort());
   Create();
-  ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return completions == ucGetNistTime::kMaxTriesPerRequest; }));
 
   DaytimeServer silent;
   ASSERT_TRUE(silent.Listen());
   silent.SetMode(DaytimeServer::Mode::Silent);
   endpoints = AllOn(silent.Port());
+  clock->ForceNistUpdate();
+  ASSERT_TRUE(WaitUntil([&] { return completions == 2 * ucGetNistTime::kMaxTriesPerRequest; }));
+  testnet::Spin(400);  // no fourth try
+  EXPECT_EQ(silent.Connections(), ucGetNistTime::kMaxTriesPerRequest);
+  EXPECT_EQ(completions, 2 * ucGetNistTime::kMaxTriesPerRequest);
+
+  EXPECT_EQ(bad->count(), 0);
+  EXPECT_FALSE(clock->tmrSecond.isActive());
+  ExpectClock(*clock, {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(clock->GetNistTime(), "Searching... ");
+}
+
+TEST_F(NistTimeTest, ASilentServerIsFollowedAtOnceByAGoodOne) {
+  // Two servers, one silent: whichever a request picks first, it ends with exactly
+  // one good reply, and a silent pick costs one time-out, not a clock cycle.
   UrlRead::Limits l;
   l.transferTimeoutMs = 300;
   reader.SetLimits(l);
-  clock->ForceNistUpdate();
-  ASSERT_TRUE(WaitUntil([&] { return completions == 2; }));
-
+  DaytimeServer silent;
+  ASSERT_TRUE(silent.Listen());
+  silent.SetMode(DaytimeServer::Mode::Silent);
+  endpoints.timeServers = {HostPort{"127.0.0.1", silent.Port()}, HostPort{"127.0.0.1", daytime.Port()}};
+  Create();
+  constexpr int kRequests = 12;  // a silent first pick is all but certain among them
+  for (int i = 1; i < kRequests; ++i) clock->ForceNistUpdate();
+  ASSERT_TRUE(WaitUntil([&] { return daytime.Connections() == kRequests; }, 3000));
+  testnet::Spin(400);
+  EXPECT_EQ(daytime.Connections(), kRequests);
+  EXPECT_GT(silent.Connections(), 0);
+  EXPECT_EQ(completions, kRequests + silent.Connections());
   EXPECT_EQ(bad->count(), 0);
+  EXPECT_EQ(clock->GetNistTime(), "1256");
   EXPECT_TRUE(clock->tmrSecond.isActive());
-  ExpectClock(*clock, {0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(clock->GetNistTime(), "Searching... ");
 }
 
 TEST_F(NistTimeTest, MidnightStopsTheCountAndAsksTwice) {

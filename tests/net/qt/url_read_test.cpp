@@ -63,6 +63,7 @@ TEST_F(UrlReadTest, DeliversTheBytesWithTheTagLater) {
   EXPECT_EQ(*c.result.Bytes(), QByteArray("2005/08/21 12:56\nKBIS 211256Z\n"));
   EXPECT_EQ(reader.Outstanding(), 0);
   EXPECT_EQ(http.Targets(), QList<QByteArray>{"/data/METAR/KBIS.1.txt"});
+  EXPECT_EQ(c.result.url, http.BaseUrl() + "/data/METAR/KBIS.1.txt");
 }
 
 TEST_F(UrlReadTest, ResynchronizeAsksCachesToRevalidate) {
@@ -142,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The refused case needs a port, not the base URL.
 TEST_F(UrlReadTest, ConnectionRefusedOnAFreePort) {
-  const Completion c =
-      ReadOnce(QStringLiteral("http://127.0.0.1:%1/x").arg(testnet::UnusedPort()));
+  const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(testnet::UnusedPort());
+  const Completion c = ReadOnce(url);
   EXPECT_FALSE(c.result.ok);
+  EXPECT_EQ(c.result.url, url);  // a failure also names what was read
 }
 
 TEST_F(UrlReadTest, LimitsApplyToReadsStartedAfterThem) {
@@ -242,6 +244,7 @@ TEST_F(UrlReadTest, PictureReadDecodesTheImage) {
   ASSERT_TRUE(c.result.ok);
   EXPECT_EQ(c.result.picture.size(), QSize(40, 30));
   EXPECT_EQ(c.result.picture.pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_EQ(c.result.size, Encoded(image, "PNG").size());  // the bytes received, not the pixels
 }
 
 TEST_F(UrlReadTest, PictureAtTheSideLimitIsDecoded) {
@@ -303,7 +306,10 @@ TEST_F(DaytimeReadTest, SilentServerTimesOut) {
   ASSERT_TRUE(daytime.Listen());
   daytime.SetMode(DaytimeServer::Mode::Silent);
   ShortLimits(1024, 300);
-  EXPECT_FALSE(ReadOnce(daytime.Url()).result.ok);
+  const Completion c = ReadOnce(daytime.Url());
+  EXPECT_FALSE(c.result.ok);
+  // The time a read took is reported with it (a coarse timer may end it a little early).
+  EXPECT_GE(c.result.elapsedMs, 200);
 }
 
 TEST_F(DaytimeReadTest, RefusedConnectionFails) {

@@ -1,0 +1,184 @@
+// skyticker-cli check: one read of every configured source (each observation and
+// guidance template, the six radar products, the seven time servers), all at once,
+// and one line per source saying what it gave.
+#include <QDateTime>
+#include <QString>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/net_common.h"
+#include "config/endpoints.h"
+#include "config/program_options.h"
+#include "config/settings.h"
+#include "decode/text_rules.h"
+#include "display/read_status.h"
+#include "net/extract.h"
+#include "net/qt/completed_read.h"
+#include "net/qt/url_read.h"
+#include "radar/radar.h"
+#include "stations/stations.h"
+
+namespace {
+
+constexpr const char* kName = "check";
+constexpr const char* kUsage =
+    "check [--station ID] [--timeout SECONDS] [--endpoints FILE] [--endpoint KEY=VALUE]...";
+
+constexpr const char* kHelp =
+    "Tries every configured source once, all at the same time: each observation and\n"
+    "guidance template for the station and its guidance station, radar products 0 to 5\n"
+    "of its radar site and each of the seven time servers.  Prints one line per source:\n"
+    "the endpoint key, the URL, then either \"ok\" with the bytes, the milliseconds and\n"
+    "what it found, or \"failed:\" and why.  The station, guidance station and radar\n"
+    "site come from skyticker2.ini in the current directory when it exists (else KBIS);\n"
+    "--station ID takes the guidance station and radar site of ID from the station files\n"
+    "in the current directory when they are there.  Each read may take --timeout\n"
+    "seconds (default 15).  Exit 0 when an observation and a time were obtained, 1\n"
+    "otherwise.\n";
+
+struct Source {
+  SourceKind kind;
+  std::string key;
+  std::string url;
+  QString tag;
+  std::string skipped;  // not read, and why
+  std::optional<ReadOutcome> outcome;
+};
+
+std::string UtcMinute() {
+  return QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")).toStdString();
+}
+
+ReadOutcome OutcomeOf(const Source& s, const UrlReadResult& r) {
+  return OutcomeOfRead(CompletedReadOf(s.kind, s.key, s.url, s.tag.toStdString(), r, UtcMinute()));
+}
+
+int RunCheck(const std::vector<std::string>& argsIn) {
+  std::vector<std::string> args = argsIn;
+  Endpoints endpoints;
+  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "check: " + *err);
+
+  Settings settings = DefaultSettings();
+  const bool haveSettings = SettingsFileExists();
+  if (haveSettings) {
+    if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: check: " << *message << '\n';
+  }
+
+  int timeout = 15;
+  std::optional<std::string> stationArg;
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool missing = false;
+    if (auto v = OptionValue(args, i, "--station", missing)) {
+      stationArg = *v;
+    } else if (auto t = OptionValue(args, i, "--timeout", missing)) {
+      const auto seconds = WholeSeconds(*t);
+      if (!seconds) return cli::UsageError(kName, "check: --timeout wants whole seconds from 1 to 3600");
+      timeout = *seconds;
+    } else if (missing) {
+      return cli::UsageError(kName, "check: " + args[i] + " needs a value");
+    } else {
+      return cli::UsageError(kName, "check: unexpected argument '" + args[i] + "'");
+    }
+  }
+
+  std::string station = UpperAscii(settings.StationId);
+  std::string mos = UpperAscii(settings.MosStationId);
+  std::string radarSite = settings.RadarSiteId;
+  bool siteUnknown = false;  // looked up without the station files to look in
+  if (stationArg && UpperAscii(*stationArg) != station) {
+    station = UpperAscii(*stationArg);
+    Settings probe = settings;
+    probe.StationId = station;
+    const bool stationFiles = std::filesystem::exists(kMosStationsFile);
+    mos = stationFiles ? FindMosStation(probe) : station;
+    radarSite = FindRadarSite(probe);
+    siteUnknown = !std::filesystem::exists(kRadarSitesFile);
+  }
+  if (!IsUsableStation(station)) return cli::UsageError(kName, "check: not a station identifier");
+
+  std::vector<Source> sources;
+  int serial = 0;
+  auto add = [&](SourceKind kind, std::string key, std::string url, std::string tag) {
+    sources.push_back({kind, std::move(key), std::move(url),
+                       QString::fromLatin1(tag + std::to_string(serial++)), {}, {}});
+  };
+  const std::string obsKey = !station.empty() && station.front() == 'K' ? "observation_file"
+                                                                         : "observation_query";
+  for (const std::string& url : ObservationUrls(endpoints, station)) {
+    add(SourceKind::Observation, obsKey, url, "obs-" + station);
+  }
+  if (mos == kNoSite) {
+    sources.push_back({SourceKind::Guidance, "guidance", "-", {}, "no guidance station near " + station, {}});
+  } else {
+    for (const std::string& url : GuidanceUrls(endpoints, mos)) {
+      add(SourceKind::Guidance, "guidance", url, "gfs-" + mos);
+    }
+  }
+  for (int i = 0; i < kRadarProductCount; ++i) {
+    const std::string key = "radar" + std::to_string(i);
+    if (radarSite.empty() || radarSite == kNoSite) {
+      sources.push_back({SourceKind::Radar, key, "-", {},
+                         !siteUnknown ? "no radar site near " + station
+                               : "radar site of " + station + " unknown (no " + kRadarSitesFile +
+                                     " in the current folder)",
+                         {}});
+    } else if (const std::optional<std::string> url = RadarImageUrl(endpoints, i, radarSite)) {
+      add(SourceKind::Radar, key, *url, "Radar");
+    } else {
+      sources.push_back({SourceKind::Radar, key, "-", {}, "not served by the configured radar server", {}});
+    }
+  }
+  for (size_t i = 0; i < endpoints.timeServers.size(); ++i) {
+    const HostPort& hp = endpoints.timeServers[i];
+    add(SourceKind::Time, "time" + std::to_string(i + 1), DaytimeUrl(hp.host, hp.port), "tim-");
+  }
+
+  cli::EnsureCoreApplication();
+  UrlRead reader;
+  cli::SetTransferTimeout(reader, timeout);
+  int pending = 0;
+  QObject::connect(&reader, &UrlRead::Completed, [&](const QString& tag, const UrlReadResult& r) {
+    for (Source& s : sources) {
+      if (s.tag != tag || s.outcome) continue;
+      s.outcome = OutcomeOf(s, r);
+      --pending;
+    }
+  });
+  for (const Source& s : sources) {
+    if (!s.skipped.empty()) continue;
+    ++pending;
+    const bool picture = s.kind == SourceKind::Radar;
+    reader.Start(QString::fromStdString(s.url),
+                 picture ? UrlRead::ResultKind::Picture : UrlRead::ResultKind::RawBytes, s.tag);
+  }
+  cli::RunEventLoopUntil(reader, [&] { return pending == 0; }, timeout * 1000 + 2000);
+
+  bool observation = false, time = false;
+  for (const Source& s : sources) {
+    if (!s.skipped.empty()) {
+      std::cout << s.key << " - not tried: " << s.skipped << '\n';
+      continue;
+    }
+    ReadOutcome o;
+    if (s.outcome) {
+      o = *s.outcome;
+    } else {
+      o.key = s.key;
+      o.url = s.url;
+      o.failure = "no answer within " + std::to_string(timeout) + " s";
+    }
+    std::cout << CheckLine(o) << '\n';
+    if (o.ok && s.kind == SourceKind::Observation) observation = true;
+    if (o.ok && s.kind == SourceKind::Time) time = true;
+  }
+  std::cout.flush();
+  return observation && time ? 0 : 1;
+}
+
+cli::CommandRegistration reg(kName, kUsage, kHelp, RunCheck);
+
+}  // namespace
