@@ -281,10 +281,17 @@ std::optional<std::string> ApplyEndpointOptions(Endpoints& e, std::vector<std::s
 }
 
 std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::string>& args,
-                                              const std::string& filePath) {
+                                              const std::vector<std::string>& files) {
   e = DefaultEndpoints();
-  if (auto err = ApplyEndpointFile(e, filePath)) return err;
+  for (const std::string& file : files) {
+    if (auto err = ApplyEndpointFile(e, file)) return err;
+  }
   return ApplyEndpointOptions(e, args);
+}
+
+std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::string>& args,
+                                              const std::string& filePath) {
+  return ConfigureEndpoints(e, args, std::vector<std::string>{filePath});
 }
 
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::string_view product) {

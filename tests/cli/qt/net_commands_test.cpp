@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
@@ -26,9 +28,15 @@ struct CliRun {
 };
 
 // Runs the program in dir while this process's event loop keeps the servers answering.
+// Its configuration folders are dir/config (the user's) and dir/xdg (system-wide), so
+// that no file of the machine or of the user running the tests takes part.
 CliRun RunCliIn(const QString& dir, const QStringList& args, int timeoutMs = 20000) {
   QProcess p;
   p.setWorkingDirectory(dir);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(dir).filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QDir(dir).filePath(QStringLiteral("xdg")));
+  p.setProcessEnvironment(env);
   p.start(QString::fromLatin1(kCli), args);
   CliRun r;
   if (!p.waitForStarted(5000)) {
@@ -108,6 +116,28 @@ TEST_F(NetCommands, NowForAnotherStationInMetricWithoutGuidance) {
   EXPECT_TRUE(Has(r.out, "Observation: EGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "Temp. (C): 18\n")) << r.out;
   EXPECT_EQ(http.Targets(), QList<QByteArray>{"/cgi-bin/mgetmetar.pl?cccc=EGLL"});
+}
+
+TEST_F(NetCommands, NowReadsTheConfigurationFoldersTheUsersOverridingTheSystemOnes) {
+  const QDir root(dir.path());
+  ASSERT_TRUE(root.mkpath("config/skyticker") && root.mkpath("xdg/skyticker"));
+  Settings s = DefaultSettings();
+  s.StationId = "KFAR";
+  s.MosStationId = "++++";
+  s.StationName = "Fargo";
+  ASSERT_EQ(SaveSettings(s, root.filePath("config/skyticker/skyticker2.ini").toStdString()),
+            std::nullopt);
+  // The system-wide file names a server that is not there; the user's file wins.
+  std::ofstream(root.filePath("xdg/skyticker/skyticker-endpoints.ini").toStdString())
+      << "classic = http://127.0.0.1:1\nmaker = http://system.example\n";
+  std::ofstream(root.filePath("config/skyticker/skyticker-endpoints.ini").toStdString())
+      << "classic = " << http.BaseUrl().toStdString() << "\n";
+  http.Serve("/data/METAR/KFAR.1.txt", HttpResponse::Ok("x\nKFAR 211253Z 00000KT 10SM CLR 20/10 A3000\n"));
+
+  const CliRun r = RunCliIn(dir.path(), {"now", "--timeout", "10"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "Station: KFAR (Fargo)\n")) << r.out;
+  EXPECT_FALSE(QFileInfo::exists(root.filePath("skyticker2.ini")));
 }
 
 TEST_F(NetCommands, NowReadsSettingsAndEndpointsFromTheCurrentFolderWithoutWritingThem) {
