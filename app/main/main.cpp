@@ -10,6 +10,7 @@
 #include "config/endpoints.h"
 #include "config/file_locations.h"
 #include "config/program_options.h"
+#include "app/qt/app_icon.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
   // The window hides in the tray and small windows come and go: only File, Exit ends.
   QApplication::setQuitOnLastWindowClosed(false);
+  SetApplicationIcon();  // every window and the tray entry before the first observation
 
   std::vector<std::string> args(argv + 1, argv + argc);
   ProgramOptions options;
