@@ -22,12 +22,10 @@ install(DIRECTORY data/Graphics DESTINATION ${sky_datadir} FILES_MATCHING PATTER
 install(DIRECTORY data/demo DESTINATION ${sky_datadir} FILES_MATCHING PATTERN "radar-*.gif")
 
 # Icons: the scalable one and the rendered sizes.
-if(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/${sky_app_id}.svg)
-  install(FILES data/icons/${sky_app_id}.svg
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(DIRECTORY data/icons/hicolor/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
-    FILES_MATCHING PATTERN "${sky_app_id}.png")
-endif()
+install(FILES data/icons/${sky_app_id}.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY data/icons/hicolor/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+  FILES_MATCHING PATTERN "${sky_app_id}.png")
 
 # The desktop entry names the program by its installed path, which is only known at
 # install time (`cmake --install --prefix` may differ from the configured prefix).

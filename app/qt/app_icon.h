@@ -4,8 +4,7 @@
 #include <QIcon>
 #include <array>
 
-// The desktop entry's and the icon theme's name of the program.
-inline constexpr const char* kApplicationId = "org.skyticker.SkyTicker";
+#include "config/file_locations.h"  // kApplicationId, the icon theme's name of the program
 
 // The pixel sizes the icon is drawn at, each a picture of its own.
 inline constexpr std::array<int, 8> kApplicationIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};

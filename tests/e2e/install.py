@@ -87,7 +87,7 @@ def install_deb(build, scratch, version):
     return os.path.join(root, "usr"), "/usr"
 
 
-def check_tree(prefix, installed_prefix, source):
+def check_tree(prefix, installed_prefix):
     share = os.path.join(prefix, "share")
     for name in ("bin/skyticker", "bin/skyticker-cli"):
         check(os.access(os.path.join(prefix, name), os.X_OK), "not installed: " + name)
@@ -98,12 +98,11 @@ def check_tree(prefix, installed_prefix, source):
     expect_equal(sorted(os.listdir(os.path.join(data, "demo"))),
                  ["radar-%d.gif" % i for i in range(6)], "the demo's radar pictures")
     check(not os.path.exists(os.path.join(data, xsession.SETTINGS_FILE)), "a settings file was installed")
-    if os.path.isdir(os.path.join(source, "data", "icons")):
-        check(os.path.isfile(os.path.join(share, "icons/hicolor/scalable/apps/%s.svg" % APP_ID)),
-              "the scalable icon is not installed")
-        for n in ICON_SIZES:
-            path = os.path.join(share, "icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID))
-            check(os.path.isfile(path), "the %d-pixel icon is not installed" % n)
+    check(os.path.isfile(os.path.join(share, "icons/hicolor/scalable/apps/%s.svg" % APP_ID)),
+          "the scalable icon is not installed")
+    for n in ICON_SIZES:
+        path = os.path.join(share, "icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID))
+        check(os.path.isfile(path), "the %d-pixel icon is not installed" % n)
     for page in ("skyticker", "skyticker-cli"):
         check(os.path.isfile(os.path.join(share, "man/man1/%s.1" % page)), "no manual page " + page)
 
@@ -251,7 +250,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--mode", choices=("prefix", "deb"), required=True)
     parser.add_argument("--build", required=True)
-    parser.add_argument("--source", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -267,7 +265,7 @@ def main():
             prefix, installed_prefix = install_prefix(args.build, scratch)
         else:
             prefix, installed_prefix = install_deb(args.build, scratch, args.version)
-        check_tree(prefix, installed_prefix, args.source)
+        check_tree(prefix, installed_prefix)
         with open(os.path.join(prefix, "share", "skyticker", "repstn.dat"), "a") as f:
             f.write(TEST_STATION)
         check_command_line(prefix, args.version, scratch)
