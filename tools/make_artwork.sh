@@ -20,6 +20,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$here/../data"
+# The splash shows the project version (project() in CMakeLists.txt).
+version="$(sed -n 's/^project(SkyTicker VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")"
+[[ -n "$version" ]] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
 icons="$here/node_modules/@bybas/weather-icons/design/fill/export"
 
 [[ -d "$icons" ]] || { echo "Meteocons not installed: run 'npm ci' in $here first" >&2; exit 1; }
@@ -89,7 +92,7 @@ cat >"$work/splash.svg" <<EOF
     <tspan x="210" y="182">anywhere in the world</tspan>
   </text>
   <rect y="262" width="550" height="38" fill="#0b2a55" opacity="0.6"/>
-  <text x="275" y="286" $BODY font-size="13" fill="#ffffff" text-anchor="middle">Version 1.21  \
+  <text x="275" y="286" $BODY font-size="13" fill="#ffffff" text-anchor="middle">Version $version  \
 ·  by The SkyTicker developers  ·  weather icons: Meteocons by Bas Milius</text>
 </svg>
 EOF
