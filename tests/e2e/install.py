@@ -53,7 +53,7 @@ def run(argv, **kw):
 def needed_tools(mode):
     tools = ["desktop-file-validate", "appstreamcli", "cmake"]
     if mode == "deb":
-        tools += ["cpack", "dpkg-deb", "dpkg-shlibdeps"]
+        tools += ["cpack", "dpkg-deb", "dpkg-shlibdeps", "file"]
     return [t for t in tools if shutil.which(t) is None]
 
 
