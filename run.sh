@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds SkyTicker (installing what it needs) and runs it from data/, where its
-# settings, station files and pictures live.  Extra arguments go to the program.
+# Builds SkyTicker (installing what it needs) and runs it.  It starts in data/ so that
+# a settings file kept there by earlier runs stays in use; new settings go to
+# ~/.config/skyticker/.  Extra arguments go to the program.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps.sh" all

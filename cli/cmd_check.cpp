@@ -19,6 +19,7 @@
 #include "net/extract.h"
 #include "net/qt/completed_read.h"
 #include "net/qt/url_read.h"
+#include "radar/qt/ucradar.h"
 #include "radar/radar.h"
 #include "stations/stations.h"
 
@@ -57,15 +58,27 @@ ReadOutcome OutcomeOf(const Source& s, const UrlReadResult& r) {
   return OutcomeOfRead(CompletedReadOf(s.kind, s.key, s.url, s.tag.toStdString(), r, UtcMinute()));
 }
 
+// A map layer is asked for the box the radar window would show; a finished picture as is.
+static std::optional<std::string> CheckRadarUrl(const Endpoints& endpoints, int index,
+                                         const std::string& site, const std::string& folder) {
+  const auto position = FindRadarSitePosition(site, folder);
+  if (!position) return RadarImageUrl(endpoints, index, site);
+  const RadarFrame frame = FrameFor(index, GeoPoint{position->latitude, position->longitude},
+                                    ucRadar::kPictureSize, ucRadar::kPictureSize);
+  return RadarImageUrl(endpoints, index, site, &frame);
+}
+
 int RunCheck(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   Endpoints endpoints;
-  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "check: " + *err);
+  if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
+    return cli::UsageError(kName, "check: " + *err);
 
   Settings settings = DefaultSettings();
-  const bool haveSettings = SettingsFileExists();
+  const std::string settingsFile = SettingsFileLocation(cli::Files()).path;
+  const bool haveSettings = SettingsFileExists(settingsFile);
   if (haveSettings) {
-    if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: check: " << *message << '\n';
+    if (auto message = LoadSettings(settings, settingsFile)) std::cerr << "skyticker-cli: check: " << *message << '\n';
   }
 
   int timeout = 15;
@@ -85,6 +98,7 @@ int RunCheck(const std::vector<std::string>& argsIn) {
     }
   }
 
+  const std::string folder = DataFolder(cli::Files());
   std::string station = UpperAscii(settings.StationId);
   std::string mos = UpperAscii(settings.MosStationId);
   std::string radarSite = settings.RadarSiteId;
@@ -93,10 +107,10 @@ int RunCheck(const std::vector<std::string>& argsIn) {
     station = UpperAscii(*stationArg);
     Settings probe = settings;
     probe.StationId = station;
-    const bool stationFiles = std::filesystem::exists(kMosStationsFile);
-    mos = stationFiles ? FindMosStation(probe) : station;
-    radarSite = FindRadarSite(probe);
-    siteUnknown = !std::filesystem::exists(kRadarSitesFile);
+    const bool stationFiles = std::filesystem::exists(folder + "/" + kMosStationsFile);
+    mos = stationFiles ? FindMosStation(probe, folder) : station;
+    radarSite = FindRadarSite(probe, folder);
+    siteUnknown = !std::filesystem::exists(folder + "/" + kRadarSitesFile);
   }
   if (!IsUsableStation(station)) return cli::UsageError(kName, "check: not a station identifier");
 
@@ -123,10 +137,10 @@ int RunCheck(const std::vector<std::string>& argsIn) {
     if (radarSite.empty() || radarSite == kNoSite) {
       sources.push_back({SourceKind::Radar, key, "-", {},
                          !siteUnknown ? "no radar site near " + station
-                               : "radar site of " + station + " unknown (no " + kRadarSitesFile +
-                                     " in the current folder)",
+                               : "radar site of " + station + " unknown (no " + folder + "/" +
+                                     kRadarSitesFile + ")",
                          {}});
-    } else if (const std::optional<std::string> url = RadarImageUrl(endpoints, i, radarSite)) {
+    } else if (const std::optional<std::string> url = CheckRadarUrl(endpoints, i, radarSite, folder)) {
       add(SourceKind::Radar, key, *url, "Radar");
     } else {
       sources.push_back({SourceKind::Radar, key, "-", {}, "not served by the configured radar server", {}});

@@ -32,8 +32,8 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "Fetches the latest observation and the guidance bulletin once, through the\n"
     "configured endpoints, and prints what the main window would show.  The station,\n"
-    "guidance station, units, name and position come from skyticker2.ini in the\n"
-    "current directory when it exists (it is only read), else KBIS / Bismarck.\n"
+    "guidance station, units, name and position come from the program's settings file\n"
+    "when it exists (it is only read), else KBIS / Bismarck.  Endpoints as for time.\n"
     "--station ID also takes the guidance of ID unless --mos names another one\n"
     "(--mos ++++ skips the guidance).  Waits at most --timeout seconds (default 30).\n"
     "Exit 1 with a message when nothing arrives in time.\n";
@@ -79,11 +79,14 @@ void Line(std::string& out, const std::string& label, const std::string& value) 
 int RunNow(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   Endpoints endpoints;
-  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "now: " + *err);
+  if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
+    return cli::UsageError(kName, "now: " + *err);
 
   Settings settings = DefaultSettings();
-  if (SettingsFileExists()) {
-    if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: now: " << *message << '\n';
+  const std::string settingsFile = SettingsFileLocation(cli::Files()).path;
+  if (SettingsFileExists(settingsFile)) {
+    if (auto message = LoadSettings(settings, settingsFile))
+      std::cerr << "skyticker-cli: now: " << *message << '\n';
   }
 
   int timeout = 30;

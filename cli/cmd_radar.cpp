@@ -58,10 +58,12 @@ std::unique_ptr<QApplication> WidgetApplication() {
 int RunRadar(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   Endpoints endpoints;
-  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "radar: " + *err);
+  if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
+    return cli::UsageError(kName, "radar: " + *err);
   Settings settings = DefaultSettings();
-  if (SettingsFileExists()) {
-    if (auto message = LoadSettings(settings)) std::cerr << "skyticker-cli: radar: " << *message << '\n';
+  const std::string settingsFile = SettingsFileLocation(cli::Files()).path;
+  if (SettingsFileExists(settingsFile)) {
+    if (auto message = LoadSettings(settings, settingsFile)) std::cerr << "skyticker-cli: radar: " << *message << '\n';
   }
   int product = 0;
   int timeout = 30;
@@ -94,8 +96,10 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   UrlRead reader;
   cli::SetTransferTimeout(reader, timeout);
   ucRadar radar(settings, endpoints, reader);
+  const std::string folder = DataFolder(cli::Files());
+  radar.SetStationFolder(folder);
   std::string mapError;
-  if (!SharedBaseMap(".", &mapError)) {
+  if (!SharedBaseMap(folder, &mapError)) {
     std::cerr << "skyticker-cli: radar: " << mapError << "; composed pictures show no map\n";
   }
   radar.RefreshNow(static_cast<int16_t>(product));

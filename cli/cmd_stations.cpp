@@ -1,5 +1,5 @@
 // skyticker-cli stations near X Y | stations select ID: the station chooser's map
-// search and selection over the station files in the current directory.
+// search and selection over the program's station files.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +22,7 @@ int Near(const std::string& xText, const std::string& yText) {
   double x = 0, y = 0;
   if (!cli::ParseDegrees(xText, x) || !cli::ParseDegrees(yText, y))
     return cli::UsageError("stations", "stations near: X and Y must be numbers");
-  const MapSearchResult r = MapSearch(x, y, ".");
+  const MapSearchResult r = MapSearch(x, y, DataFolder(cli::Files()));
   if (r.error) {
     std::cerr << "skyticker-cli: " << *r.error << '\n';
     return 1;
@@ -34,18 +34,19 @@ int Near(const std::string& xText, const std::string& yText) {
 }
 
 int Select(const std::string& id) {
+  const std::string folder = DataFolder(cli::Files());
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(kReportingStationsFile, ec)) {
+  if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / kReportingStationsFile, ec)) {
     std::cerr << "skyticker-cli: " << kReportingStationsFile << " not found in "
-              << std::filesystem::current_path(ec).string() << '\n';
+              << std::filesystem::absolute(folder, ec).string() << '\n';
     return 1;
   }
   Settings s;
   s.StationId = id;
   // The guidance lookup sets the position only when it finds the station.
   s.Latitude = std::numeric_limits<double>::quiet_NaN();
-  s.MosStationId = FindMosStation(s);
-  s.RadarSiteId = FindRadarSite(s);
+  s.MosStationId = FindMosStation(s, folder);
+  s.RadarSiteId = FindRadarSite(s, folder);
   if (std::isnan(s.Latitude)) {
     std::cerr << "skyticker-cli: station " << id << " is not in " << kReportingStationsFile << '\n';
     return 1;
@@ -77,7 +78,8 @@ cli::CommandRegistration reg(
     "near: lists the stations the chooser shows for a press at map coordinates\n"
     "X (0..500) and Y (0..300), one entry per line.\n"
     "select: the guidance station, radar site and position chosen for station ID.\n"
-    "Both read repstn.dat, mos-out.stn and radar-out.stn in the current directory.\n",
+    "Both read repstn.dat, mos-out.stn and radar-out.stn of the program's data folder\n"
+    "(<program folder>/../share/skyticker, or $SKYTICKER_DATA_DIR).\n",
     RunStations);
 
 }  // namespace

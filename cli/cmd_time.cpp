@@ -24,8 +24,9 @@ constexpr const char* kHelp =
     "the UTC date and time it sets as YYYY-MM-DD HH:MM:SS UTC.  Exit 1 with a message\n"
     "when the server cannot be reached, does not answer within the time-out (default\n"
     "15 seconds) or sends something that is not a daytime line.  Endpoints come from\n"
-    "the defaults, skyticker-endpoints.ini in the current directory, then the options\n"
-    "(for example --endpoint time=127.0.0.1:1313).\n";
+    "the defaults, skyticker/skyticker-endpoints.ini in $XDG_CONFIG_DIRS (/etc/xdg) and\n"
+    "$XDG_CONFIG_HOME (~/.config), skyticker-endpoints.ini in the current directory, then\n"
+    "the options (for example --endpoint time=127.0.0.1:1313).\n";
 
 std::string Server(const HostPort& hp) {
   const bool v6 = hp.host.find(':') != std::string::npos;
@@ -35,7 +36,8 @@ std::string Server(const HostPort& hp) {
 int RunTime(const std::vector<std::string>& argsIn) {
   std::vector<std::string> args = argsIn;
   Endpoints endpoints;
-  if (auto err = ConfigureEndpoints(endpoints, args)) return cli::UsageError(kName, "time: " + *err);
+  if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
+    return cli::UsageError(kName, "time: " + *err);
   int timeout = 15;
   for (size_t i = 0; i < args.size(); ++i) {
     bool missing = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/file_locations.h"
+
 namespace cli {
 
 // args excludes the program name and the command word.  Returns the exit code.
@@ -24,6 +26,9 @@ struct CommandRegistration {
     Commands().push_back({std::move(name), std::move(usage), std::move(help), std::move(run)});
   }
 };
+
+// Where this run finds the data and the configuration (as the desktop program does).
+const FileEnvironment& Files();
 
 // Prints "skyticker-cli: <message>" and the command's usage to stderr; returns 2.
 int UsageError(const std::string& command, const std::string& message);

@@ -5,6 +5,12 @@
 
 namespace cli {
 
+namespace {
+FileEnvironment g_files;
+}  // namespace
+
+const FileEnvironment& Files() { return g_files; }
+
 std::vector<Command>& Commands() {
   static std::vector<Command> commands;
   return commands;
@@ -25,7 +31,7 @@ static void PrintUsage(std::ostream& out) {
   auto commands = cli::Commands();
   std::sort(commands.begin(), commands.end(),
             [](const cli::Command& a, const cli::Command& b) { return a.name < b.name; });
-  out << "usage: skyticker-cli COMMAND [ARGS...]\ncommands:\n";
+  out << "usage: skyticker-cli COMMAND [ARGS...] | --help | --version\ncommands:\n";
   for (const cli::Command& c : commands) out << "  skyticker-cli " << c.usage << '\n';
 }
 
@@ -39,6 +45,11 @@ int main(int argc, char** argv) {
     PrintUsage(std::cout);
     return 0;
   }
+  if (word == "--version") {
+    std::cout << "skyticker-cli " << ProgramVersion() << '\n';
+    return 0;
+  }
+  cli::g_files = FileEnvironmentFromProcess(RunningExecutablePath(argv[0]));
   for (const cli::Command& c : cli::Commands()) {
     if (c.name != word) continue;
     // Help is asked for by the word right after the command; later it may be a value

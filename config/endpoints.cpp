@@ -323,9 +323,11 @@ std::optional<std::string> ApplyEndpointOptions(Endpoints& e, std::vector<std::s
 }
 
 std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::string>& args,
-                                              const std::string& filePath) {
+                                              const std::vector<std::string>& files) {
   e = DefaultEndpoints();
-  if (auto err = ApplyEndpointFile(e, filePath)) return err;
+  for (const std::string& file : files) {
+    if (auto err = ApplyEndpointFile(e, file)) return err;
+  }
   return ApplyEndpointOptions(e, args);
 }
 
@@ -343,6 +345,11 @@ std::vector<std::string> Templates(std::string_view value) {
     i = end;
   }
   return out;
+}
+
+std::optional<std::string> ConfigureEndpoints(Endpoints& e, std::vector<std::string>& args,
+                                              const std::string& filePath) {
+  return ConfigureEndpoints(e, args, std::vector<std::string>{filePath});
 }
 
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::string_view product) {

@@ -1,7 +1,8 @@
 #pragma once
 // Where the program fetches from.  Built-in defaults point at today's public
-// services; an optional read-only file in the current directory and command-line
-// options override them.  The program never writes the file.
+// services; optional read-only files (system-wide, the user's, the current
+// directory's; see EndpointFiles in config/file_locations.h) and command-line
+// options override them.  The program never writes the files.
 //
 // A web endpoint is a list of URL templates separated by blanks (a URL never holds
 // a raw blank), tried in order until one delivers.  Placeholders:
@@ -73,8 +74,10 @@ std::optional<std::string> ApplyEndpointFile(Endpoints& endpoints, const std::st
 std::optional<std::string> ApplyEndpointOptions(Endpoints& endpoints,
                                                 std::vector<std::string>& args);
 
-// The usual order in one call: the defaults, then the file (when present), then the
-// command-line options.
+// The usual order in one call: the defaults, then each file that is present (in the
+// order given, a later one overriding an earlier one), then the command-line options.
+std::optional<std::string> ConfigureEndpoints(Endpoints& endpoints, std::vector<std::string>& args,
+                                              const std::vector<std::string>& files);
 std::optional<std::string> ConfigureEndpoints(Endpoints& endpoints, std::vector<std::string>& args,
                                               const std::string& filePath = kEndpointsFileName);
 

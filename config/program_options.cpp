@@ -7,6 +7,13 @@ namespace {
 
 constexpr std::string_view kReadTimeout = "--read-timeout";
 
+// The toolkit's standard options: those that take a value, then the flags.
+constexpr std::string_view kToolkitValueOptions[] = {
+    "style", "stylesheet", "qmljsdebugger", "platform", "platformpluginpath", "platformtheme",
+    "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry",
+    "dialogs", "fontengine", "name", "title", "visual", "ncols", "cmap", "im"};
+constexpr std::string_view kToolkitFlags[] = {"widgetcount", "reverse", "nograb", "dograb", "sync"};
+
 }  // namespace
 
 std::optional<int> WholeSeconds(std::string_view text) {
@@ -43,6 +50,8 @@ std::optional<std::string> TakeProgramOptions(std::vector<std::string>& args, Pr
     bool missing = false;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--demo") {
       options.demo = true;
     } else if (const std::optional<std::string> value = OptionValue(args, i, kReadTimeout, missing)) {
@@ -57,4 +66,28 @@ std::optional<std::string> TakeProgramOptions(std::vector<std::string>& args, Pr
   }
   args = std::move(rest);
   return std::nullopt;
+}
+
+void TakeToolkitOptions(std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg.starts_with("--")) arg.remove_prefix(1);
+    if (arg.size() < 2 || arg[0] != '-') {
+      rest.push_back(args[i]);
+      continue;
+    }
+    arg.remove_prefix(1);
+    const size_t eq = arg.find('=');
+    const std::string_view name = arg.substr(0, eq);
+    bool taken = false;
+    for (std::string_view flag : kToolkitFlags) taken = taken || (eq == std::string_view::npos && name == flag);
+    for (std::string_view option : kToolkitValueOptions) {
+      if (name != option) continue;
+      taken = true;
+      if (eq == std::string_view::npos && i + 1 < args.size()) ++i;  // its value
+    }
+    if (!taken) rest.push_back(args[i]);
+  }
+  args = std::move(rest);
 }

@@ -9,6 +9,7 @@
 
 struct ProgramOptions {
   bool help = false;            // --help, -h
+  bool version = false;         // --version
   bool demo = false;            // --demo: fetch from the built-in sample-data server
   int readTimeoutSeconds = 0;   // --read-timeout SECONDS; 0 keeps the reader's default
 };
@@ -17,6 +18,11 @@ struct ProgramOptions {
 // leaves every other argument in place, in order.  Returns an error message for a
 // missing or malformed timeout (whole seconds from 1 to 3600).
 std::optional<std::string> TakeProgramOptions(std::vector<std::string>& args, ProgramOptions& options);
+
+// Takes the toolkit's own standard options (-platform NAME, -style=NAME, -reverse ...,
+// with one or two dashes) out of args, so that whatever is left is unknown to both the
+// toolkit and the program and can be refused before a display is needed.
+void TakeToolkitOptions(std::vector<std::string>& args);
 
 // Whole seconds from 1 to 3600 (digits only, no sign or blank); nullopt for anything else.
 std::optional<int> WholeSeconds(std::string_view text);

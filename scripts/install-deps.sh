@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh build|desktop|all
 set -euo pipefail
 build_pkgs=(qt6-base-dev cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
-desktop_pkgs=(xvfb xauth trayer xdotool x11-utils fonts-comic-neue fonts-liberation2 python3)
+desktop_pkgs=(xvfb xauth trayer xdotool x11-utils fonts-comic-neue fonts-liberation2 python3
+  desktop-file-utils appstream dpkg-dev file)
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
   desktop) want=("${desktop_pkgs[@]}") ;;

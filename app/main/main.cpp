@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "config/endpoints.h"
+#include "config/file_locations.h"
 #include "config/program_options.h"
+#include "app/qt/app_icon.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
@@ -22,23 +24,23 @@ namespace {
 
 const char* const kUsage =
     "usage: skyticker [--demo] [--read-timeout SECONDS] [--endpoints FILE] [--endpoint KEY=VALUE]...\n"
-    "  Runs from the current directory, which holds skyticker2.ini, the station files\n"
-    "  and Graphics/.  Endpoints come from the built-in defaults, then\n"
-    "  skyticker-endpoints.ini in the current directory, then these options.\n"
+    "       skyticker --help | --version\n"
+    "  Data (station files, pictures, map) come from <program folder>/../share/skyticker,\n"
+    "  or $SKYTICKER_DATA_DIR.  Settings are kept in $XDG_CONFIG_HOME/skyticker/skyticker2.ini\n"
+    "  (~/.config/skyticker/), or in skyticker2.ini of the current directory when one is\n"
+    "  there.  Endpoints come from the built-in defaults, then skyticker/skyticker-endpoints.ini\n"
+    "  in $XDG_CONFIG_DIRS and $XDG_CONFIG_HOME, then skyticker-endpoints.ini in the current\n"
+    "  directory, then these options.\n"
     "  --demo              fetch everything from a sample-data server started inside\n"
-    "                      the program on 127.0.0.1 (no network needed; radar pictures\n"
-    "                      from demo/ in the current directory); skyticker-endpoints.ini\n"
-    "                      is not read, the endpoint options still apply on top\n"
+    "                      the program on 127.0.0.1 (no network needed); the endpoint\n"
+    "                      files are not read, the endpoint options still apply on top\n"
     "  --read-timeout SECONDS  a web or time-server read that takes longer fails\n"
-    "                      (default 60)\n";
+    "                      (default 60)\n"
+    "  --version           print the version\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // takes the Qt options out of argv
-  // The window hides in the tray and small windows come and go: only File, Exit ends.
-  QApplication::setQuitOnLastWindowClosed(false);
-
+// Help, the version and a wrong option are answered before the toolkit needs a
+// display.  The exit code when the program should end here.
+std::optional<int> AnswerWithoutDisplay(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   ProgramOptions options;
   if (auto error = TakeProgramOptions(args, options)) {
@@ -49,13 +51,50 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (options.version) {
+    std::cout << "skyticker " << ProgramVersion() << "\n";
+    return 0;
+  }
+  Endpoints scratch;
+  if (auto error = ApplyEndpointOptions(scratch, args)) {
+    std::cerr << "skyticker: " << *error << "\n" << kUsage;
+    return 2;
+  }
+  TakeToolkitOptions(args);
+  if (!args.empty()) {
+    std::cerr << "skyticker: unknown option " << args.front() << "\n" << kUsage;
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> code = AnswerWithoutDisplay(argc, argv)) return *code;
+  QApplication app(argc, argv);  // takes the Qt options out of argv
+  QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion()));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+  // The window hides in the tray and small windows come and go: only File, Exit ends.
+  QApplication::setQuitOnLastWindowClosed(false);
+  SetApplicationIcon();  // every window and the tray entry before the first observation
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ProgramOptions options;
+  if (auto error = TakeProgramOptions(args, options)) {
+    std::cerr << "skyticker: " << *error << "\n" << kUsage;
+    return 2;
+  }
+  const FileEnvironment files =
+      FileEnvironmentFromProcess(QCoreApplication::applicationFilePath().toStdString());
+  const std::string dataFolder = DataFolder(files);
 
   // The demo only replaces where the data comes from; everything below is the same.
   std::unique_ptr<DemoServer> demo;
   Endpoints endpoints;
   std::optional<std::string> error;
   if (options.demo) {
-    demo = std::make_unique<DemoServer>(QStringLiteral("demo"));
+    demo = std::make_unique<DemoServer>(QString::fromStdString(dataFolder + "/demo"));
     if (!demo->Start()) {
       std::cerr << "skyticker: the demo server cannot listen on 127.0.0.1\n";
       return 1;
@@ -63,7 +102,7 @@ int main(int argc, char** argv) {
     endpoints = demo->endpoints();
     error = ApplyEndpointOptions(endpoints, args);
   } else {
-    error = ConfigureEndpoints(endpoints, args);
+    error = ConfigureEndpoints(endpoints, args, EndpointFiles(files));
   }
   if (error) {
     std::cerr << "skyticker: " << *error << "\n" << kUsage;
@@ -88,7 +127,9 @@ int main(int argc, char** argv) {
   ucGetNistTime clock(reader, endpoints);
   Settings settings;
   MosGuidance mos;
-  frmMain window(MainContext{settings, endpoints, reader, dl, clock, mos, ".", {}});
+  frmMain window(MainContext{settings, endpoints, reader, dl, clock, mos, dataFolder, {}});
+  window.SetConfigFiles(
+      {SettingsFileLocation(files).path, AutostartFilePath(files), files.executablePath});
 
   // The tray, the small windows and the single-instance rule.
   TrayShellContext trayContext;
@@ -97,6 +138,7 @@ int main(int argc, char** argv) {
   trayContext.saveSettings = [&window] { window.SaveSettingsNow(); };
   trayContext.forceNistUpdate = [&clock] { clock.ForceNistUpdate(); };
   trayContext.maker = endpoints.maker;
+  trayContext.dataFolder = QString::fromStdString(dataFolder);
   TrayShell tray(std::move(trayContext));
   window.SetHooks(tray.Hooks());
 

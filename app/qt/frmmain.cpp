@@ -25,6 +25,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "config/endpoints.h"
+#include "config/file_locations.h"
 #include "app/links.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
@@ -219,6 +220,9 @@ void frmMain::BuildMenus() {
   mnuTools->addSeparator();
   mnuToolsTray = MenuItem(mnuTools, "mnuToolsTray", "To Tray on Open");
   mnuToolsTray->setCheckable(true);
+  mnuToolsLogin = MenuItem(mnuTools, "mnuToolsLogin", "Start at Login");
+  mnuToolsLogin->setCheckable(true);
+  mnuToolsLogin->setEnabled(false);
   mnuTools->addSeparator();
   mnuTools_English = MenuItem(mnuTools, "mnuTools_English", "Go &English", QKeySequence(Qt::CTRL | Qt::Key_E));
   mnuTools_Metric = MenuItem(mnuTools, "mnuTools_Metric", "Go &Metric", QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -249,6 +253,13 @@ void frmMain::BuildMenus() {
   connect(mnuTools_Location, &QAction::triggered, this, &frmMain::OnChooseLocation);
   connect(mnuToolsUpdate, &QAction::triggered, this, &frmMain::OnUpdateNow);
   connect(mnuToolsTray, &QAction::triggered, this, &frmMain::OnTrayOnOpen);
+  connect(mnuToolsLogin, &QAction::triggered, this, &frmMain::OnStartAtLogin);
+  // The entry may be added or removed outside the program: the tick shows the file.
+  connect(mnuTools, &QMenu::aboutToShow, this, [this] {
+    ShowStartAtLoginState();
+    // Once the menu is on screen, so that the dump holds where its items are.
+    QTimer::singleShot(0, this, [this] { WriteStateDump(); });
+  });
   connect(mnuTools_English, &QAction::triggered, this, &frmMain::OnGoEnglish);
   connect(mnuTools_Metric, &QAction::triggered, this, &frmMain::OnGoMetric);
   connect(mnuHelp_ShowHelp, &QAction::triggered, this, &frmMain::OnShowHelp);
@@ -263,6 +274,12 @@ void frmMain::BuildMenus() {
   connect(mnuTimeForce, &QAction::triggered, this, &frmMain::OnForceUpdate);
 }
 
+void frmMain::SetConfigFiles(ConfigFiles files) {
+  files_ = std::move(files);
+  mnuToolsLogin->setEnabled(!files_.autostartFile.empty());
+  ShowStartAtLoginState();
+}
+
 void frmMain::SetHooks(const ShellHooks& hooks) {
   hooks_ = hooks;
   ApplyDefaultHooks();
@@ -274,7 +291,7 @@ void frmMain::ApplyDefaultHooks() {
   if (!hooks_.showOpening) hooks_.showOpening = [] {};
   if (!hooks_.showChooser)
     hooks_.showChooser = [this](bool) {
-      frmLocate chooser(context_.settings, this, context_.folder);
+      frmLocate chooser(context_.settings, this, context_.folder, settingsPath().toStdString());
       chooser.exec();
     };
   if (!hooks_.fillTrayRecord) hooks_.fillTrayRecord = [] {};
@@ -295,7 +312,7 @@ void frmMain::ApplyDefaultHooks() {
   if (!hooks_.createRadar)
     hooks_.createRadar = [this](QWidget* parent) -> QWidget* {
       auto* radar = new frmRadar(context_.settings, context_.endpoints, context_.reader,
-                                 context_.clock, parent);
+                                 context_.clock, parent, context_.folder);
       radar->setWindowFlag(Qt::Window, true);
       return radar;
     };
@@ -311,13 +328,20 @@ void frmMain::TellUser(const UserMessage& message) {
 }
 
 QString frmMain::settingsPath() const {
+  if (!files_.settingsFile.empty()) return Q(files_.settingsFile);
   const QString name = QString::fromLatin1(kSettingsFileName);
   if (context_.folder.empty() || context_.folder == ".") return name;
   return QDir(Q(context_.folder)).filePath(name);
 }
 
 void frmMain::SaveSettingsNow() {
-  if (auto message = SaveSettings(context_.settings, settingsPath().toStdString()))
+  const std::string path = settingsPath().toStdString();
+  // The settings folder is made by the first save.
+  if (auto message = MakeFolderFor(path)) {
+    TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
+    return;
+  }
+  if (auto message = SaveSettings(context_.settings, path))
     TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
 }
 
@@ -542,6 +566,20 @@ void frmMain::OnTrayOnOpen() {
   SaveSettingsNow();
 }
 
+void frmMain::ShowStartAtLoginState() {
+  mnuToolsLogin->setChecked(AutostartEntryExists(files_.autostartFile));
+}
+
+void frmMain::OnStartAtLogin() {
+  // The action has already inverted its tick: that is what the user asked for.
+  const std::optional<std::string> problem =
+      mnuToolsLogin->isChecked() ? WriteAutostartEntry(files_.autostartFile, files_.programPath)
+                                 : RemoveAutostartEntry(files_.autostartFile);
+  ShowStartAtLoginState();
+  if (problem) TellUser(QMessageBox::Warning, QStringLiteral("Start at Login"), Q(*problem));
+  WriteStateDump();
+}
+
 void frmMain::OnGoEnglish() {
   SetEnglishLabels();
   RedrawAndSaveUnits();
@@ -561,14 +599,8 @@ void frmMain::RedrawAndSaveUnits() {
 }
 
 QString frmMain::helpLink() const {
-  // The help page ships beside the program; in a build tree it lives in the data
-  // folder instead, which is where the program runs from.
-  QString folder = QCoreApplication::applicationDirPath();
-  if (!QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kHelpFileName)))) {
-    const QString data = QDir(Q(context_.folder)).absolutePath();
-    if (QFileInfo::exists(QDir(data).filePath(QString::fromLatin1(kHelpFileName)))) folder = data;
-  }
-  return Q(HelpLink(QDir::cleanPath(folder).toStdString()));
+  // The help page is one of the data files.
+  return Q(HelpLink(QDir::cleanPath(QDir(Q(context_.folder)).absolutePath()).toStdString()));
 }
 
 void frmMain::OnShowHelp() { hooks_.openLink(helpLink().toStdString()); }
@@ -652,6 +684,26 @@ bool frmMain::event(QEvent* event) {
 
 // ---------------------------------------------------------------- state dump
 
+namespace {
+
+QJsonArray ScreenRect(const QWidget* widget, QRect rect) {
+  const QPoint at = widget->mapToGlobal(rect.topLeft());
+  return QJsonArray{at.x(), at.y(), rect.width(), rect.height()};
+}
+
+}  // namespace
+
+// Where the Tools menu and its login item are on screen (the item only while the
+// menu is open), so that a test can use the mouse on them.
+QJsonObject frmMain::MenuGeometry() const {
+  QJsonObject where;
+  if (isVisible())
+    where.insert("mnuTools", ScreenRect(menuBar(), menuBar()->actionGeometry(mnuTools->menuAction())));
+  if (mnuTools->isVisible())
+    where.insert("mnuToolsLogin", ScreenRect(mnuTools, mnuTools->actionGeometry(mnuToolsLogin)));
+  return where;
+}
+
 QJsonObject frmMain::StateSnapshot() const {
   QJsonObject labels;
   for (const QLabel* label : {lblTemp, lblTempOut, lblDP, lblDPOut, lblVis, lblVisOut, lblSky, lblWx,
@@ -685,9 +737,9 @@ QJsonObject frmMain::StateSnapshot() const {
     menus.insert(menu->objectName(), UnescapeMenuText(menu->title()));
   for (const QAction* item :
        {mnuFile_SysTray, mnuFile_Exit, mnuTools_Location, mnuToolsUpdate, mnuToolsTray,
-        mnuTools_English, mnuTools_Metric, mnuHelp_ShowHelp, mnuHelpWeb, mnuHelp_SkyTickerWeb,
-        mnuHelp_About, mnuHelp_ShowOpening, mnuHelp_ChartNook, mnuHelpDonate, mnuHelpConnection,
-        mnuValidOb, mnuTimeForce})
+        mnuToolsLogin, mnuTools_English, mnuTools_Metric, mnuHelp_ShowHelp, mnuHelpWeb,
+        mnuHelp_SkyTickerWeb, mnuHelp_About, mnuHelp_ShowOpening, mnuHelp_ChartNook, mnuHelpDonate,
+        mnuHelpConnection, mnuValidOb, mnuTimeForce})
     menus.insert(item->objectName(), UnescapeMenuText(item->text()));
 
   const Settings& s = context_.settings;
@@ -701,6 +753,8 @@ QJsonObject frmMain::StateSnapshot() const {
       {"cmdRadar", QJsonObject{{"text", cmdRadar->text()}, {"toolTip", cmdRadar->toolTip()}}},
       {"menus", menus},
       {"trayOnOpenTicked", mnuToolsTray->isChecked()},
+      {"startAtLoginTicked", mnuToolsLogin->isChecked()},
+      {"geometry", MenuGeometry()},
       {"trayTip", lastPanel_ ? Q(TrayTipText(lastPanel_->trayTip)) : QString()},
       {"radarOpen", radar_ && radar_->isVisible()},
       {"readStatus", centralWidget()->toolTip()},

@@ -38,8 +38,17 @@ struct MainContext {
   ucDL& dl;
   ucGetNistTime& clock;
   MosGuidance& mos;
-  std::string folder = ".";  // the settings file, Graphics/ and the station files
+  std::string folder = ".";  // the data: Graphics/, the station files, the map, the help page
   ShellHooks hooks;          // empty hooks take the window's defaults
+};
+
+// Where the window keeps what it writes.
+struct ConfigFiles {
+  std::string settingsFile;   // empty: skyticker2.ini in the data folder
+  // The start-at-login entry and the program it starts; an empty entry path leaves
+  // "Start at Login" disabled.
+  std::string autostartFile;
+  std::string programPath;
 };
 
 class frmMain : public QMainWindow {
@@ -68,6 +77,8 @@ class frmMain : public QMainWindow {
 
   // Hooks may be replaced after construction (an empty hook gets its default back).
   void SetHooks(const ShellHooks& hooks);
+  // Before Startup.
+  void SetConfigFiles(ConfigFiles files);
 
   const ObservationRecord& heldObservation() const { return held_; }
   int16_t observationTickCount() const { return ObservationTickCount; }
@@ -83,6 +94,7 @@ class frmMain : public QMainWindow {
 
   // Everything the window shows, as JSON (the state dump).
   QJsonObject StateSnapshot() const;
+  QJsonObject MenuGeometry() const;
   // Writes the state dump when SKYTICKER_STATE_FILE names a file (read at construction).
   void WriteStateDump() const;
 
@@ -99,6 +111,7 @@ class frmMain : public QMainWindow {
   QMenu *mnuValid = nullptr, *mnuTime = nullptr;
   QAction *mnuFile_SysTray = nullptr, *mnuFile_Exit = nullptr;
   QAction *mnuTools_Location = nullptr, *mnuToolsUpdate = nullptr, *mnuToolsTray = nullptr;
+  QAction* mnuToolsLogin = nullptr;  // "Start at Login"; ticked while the entry exists
   QAction *mnuTools_English = nullptr, *mnuTools_Metric = nullptr;
   QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
   QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
@@ -127,6 +140,7 @@ class frmMain : public QMainWindow {
   void OnChooseLocation();
   void OnUpdateNow();
   void OnTrayOnOpen();
+  void OnStartAtLogin();
   void OnGoEnglish();
   void OnGoMetric();
   void OnShowHelp();
@@ -158,11 +172,13 @@ class frmMain : public QMainWindow {
   void WriteClockCaption();
   // The panel's status tooltip and the tray tip after a read.
   void ShowReadStatus();
+  void ShowStartAtLoginState();
   void TellUser(QMessageBox::Icon icon, const QString& title, const QString& text);
   void TellUser(const UserMessage& message);
 
   MainContext context_;
   ShellHooks hooks_;
+  ConfigFiles files_;
   ObservationRecord held_;
   int16_t ObservationTickCount = 0;
   std::optional<PanelModel> lastPanel_;

@@ -12,6 +12,7 @@
 
 #include "app/links.h"
 #include "app/qt/open_link.h"
+#include "config/file_locations.h"
 
 namespace {
 
@@ -38,12 +39,15 @@ const char* const kTrayNoticeStandIn =
     "Double-click the temperature box to reopen it.\n"
     "Exit in the File menu ends it.";
 
-// Version and credits of the About box.
-const char* const kVersion = "1.21";
+// Credits of the About box (the version is the project's).
 const char* const kDate = "21 Aug 05";
 const char* const kAuthor = "The SkyTicker developers";
 const char* const kSupportMail = "support@example.org";
 const char* const kRightsLine = "Free to use and share. Provided as is, without warranty.";
+
+QString Artwork(const QString& folder, const char* name) {
+  return folder.isEmpty() ? QString::fromLatin1(name) : folder + QLatin1Char('/') + QLatin1String(name);
+}
 
 frmOpening::BeepFunction g_beep = &QApplication::beep;
 
@@ -103,7 +107,7 @@ QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fal
 
 // ---- frmSplash
 
-frmSplash::frmSplash(QWidget* parent)
+frmSplash::frmSplash(QWidget* parent, const QString& folder)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       picture(new QLabel(this)),
       tmrClose(new QTimer(this)) {
@@ -114,7 +118,7 @@ frmSplash::frmSplash(QWidget* parent)
   const QSize size(550, 300);
   setFixedSize(size);
   picture->setGeometry(0, 0, size.width(), size.height());
-  picture->setPixmap(PictureOrStandIn(QString::fromLatin1(kSplashPicture), size,
+  picture->setPixmap(PictureOrStandIn(Artwork(folder, kSplashPicture), size,
                                       QString::fromLatin1(kSplashStandIn)));
   tmrClose->setObjectName(QStringLiteral("tmrClose"));
   tmrClose->setInterval(3800);
@@ -146,13 +150,13 @@ void frmSplash::tmrClose_Timer() {
 
 // ---- frmOpening
 
-frmOpening::frmOpening(QWidget* parent)
+frmOpening::frmOpening(QWidget* parent, const QString& folder)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), picture(new QLabel(this)) {
   setObjectName(QStringLiteral("frmOpening"));
   setWindowTitle(QStringLiteral("Welcome to Sky Ticker Lite"));
   const QSize size(618, 533);
   cmdOk = FramelessPictureWindow(this, picture, size);
-  picture->setPixmap(PictureOrStandIn(QString::fromLatin1(kOpeningPicture), size,
+  picture->setPixmap(PictureOrStandIn(Artwork(folder, kOpeningPicture), size,
                                       QString::fromLatin1(kOpeningStandIn)));
   connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -169,14 +173,14 @@ void frmOpening::showEvent(QShowEvent* event) {
 
 // ---- frmSysTrayShow
 
-frmSysTrayShow::frmSysTrayShow(QWidget* parent)
+frmSysTrayShow::frmSysTrayShow(QWidget* parent, const QString& folder)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), imgShow(new QLabel(this)) {
   setObjectName(QStringLiteral("frmSysTrayShow"));
   setWindowTitle(QStringLiteral("Sky Ticker in the System Tray"));
   const QSize size(300, 150);
   imgShow->setObjectName(QStringLiteral("imgShow"));
   cmdOk = FramelessPictureWindow(this, imgShow, size);
-  imgShow->setPixmap(PictureOrStandIn(QString::fromLatin1(kTrayNoticePicture), size,
+  imgShow->setPixmap(PictureOrStandIn(Artwork(folder, kTrayNoticePicture), size,
                                       QString::fromLatin1(kTrayNoticeStandIn)));
   cmdOk->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(173, 216, 230); "
                                       "color: black; border: 1px solid rgb(90, 120, 150); }"));
@@ -185,7 +189,7 @@ frmSysTrayShow::frmSysTrayShow(QWidget* parent)
 
 // ---- frmAbout
 
-frmAbout::frmAbout(const std::string& maker, QWidget* parent)
+frmAbout::frmAbout(const std::string& maker, QWidget* parent, const QString& folder)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       imgGraphic(new QLabel(this)),
@@ -201,7 +205,7 @@ frmAbout::frmAbout(const std::string& maker, QWidget* parent)
   imgGraphic->setObjectName(QStringLiteral("imgGraphic"));
   imgGraphic->setGeometry(8, 8, 100, 239);
   imgGraphic->setPixmap(
-      PictureOrStandIn(QString::fromLatin1(kAboutPicture), QSize(100, 239), QString()));
+      PictureOrStandIn(Artwork(folder, kAboutPicture), QSize(100, 239), QString()));
 
   const int left = 120;
   const int width = 361 - left - 8;
@@ -219,7 +223,7 @@ frmAbout::frmAbout(const std::string& maker, QWidget* parent)
   lblAdditional->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblAdditional->setTextFormat(Qt::PlainText);
   lblAdditional->setText(QStringLiteral("Version: %1\r\nDate: %2\r\nBy: %3\r\nEmail: %4")
-                             .arg(QLatin1String(kVersion), QLatin1String(kDate),
+                             .arg(QLatin1String(ProgramVersion()), QLatin1String(kDate),
                                   QLatin1String(kAuthor), QLatin1String(kSupportMail)));
 
   lblWeb->setObjectName(QStringLiteral("lblWeb"));

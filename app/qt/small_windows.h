@@ -1,8 +1,9 @@
 #pragma once
 // The four small windows: the start-up splash, the opening screen, the tray notice
 // and the About box.  Each is shown modally with exec() and created anew for every
-// showing.  Their pictures are read from the current directory; a missing picture
-// leaves a plain drawn stand-in and the window works as before.
+// showing.  Their pictures are read from the data folder given (the current directory
+// when none is); a missing picture leaves a plain drawn stand-in and the window works
+// as before.
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -26,7 +27,7 @@ QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fal
 class frmSplash : public QDialog {
   Q_OBJECT
  public:
-  explicit frmSplash(QWidget* parent = nullptr);
+  explicit frmSplash(QWidget* parent = nullptr, const QString& folder = {});
 
   QLabel* picture;
   QTimer* tmrClose;  // 3800 ms, single shot, started when the window opens
@@ -43,7 +44,7 @@ class frmSplash : public QDialog {
 class frmOpening : public QDialog {
   Q_OBJECT
  public:
-  explicit frmOpening(QWidget* parent = nullptr);
+  explicit frmOpening(QWidget* parent = nullptr, const QString& folder = {});
 
   QLabel* picture;
   QPushButton* cmdOk;
@@ -63,7 +64,7 @@ class frmOpening : public QDialog {
 class frmSysTrayShow : public QDialog {
   Q_OBJECT
  public:
-  explicit frmSysTrayShow(QWidget* parent = nullptr);
+  explicit frmSysTrayShow(QWidget* parent = nullptr, const QString& folder = {});
 
   QLabel* imgShow;
   QPushButton* cmdOk;
@@ -74,7 +75,8 @@ class frmSysTrayShow : public QDialog {
 class frmAbout : public QDialog {
   Q_OBJECT
  public:
-  explicit frmAbout(const std::string& maker, QWidget* parent = nullptr);
+  explicit frmAbout(const std::string& maker, QWidget* parent = nullptr,
+                    const QString& folder = {});
 
   QLabel* imgGraphic;
   QLabel* lblName;

@@ -78,7 +78,7 @@ bool TrayShell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrayShell::ShowSplash() {
-  frmSplash splash;
+  frmSplash splash(nullptr, context_.dataFolder);
   splash.exec();
 }
 
@@ -89,12 +89,12 @@ bool TrayShell::RefuseSecondInstance() {
 }
 
 void TrayShell::ShowOpening() {
-  frmOpening opening(context_.window);
+  frmOpening opening(context_.window, context_.dataFolder);
   opening.exec();
 }
 
 void TrayShell::ShowAbout() {
-  frmAbout about(context_.maker, context_.window);
+  frmAbout about(context_.maker, context_.window, context_.dataFolder);
   about.exec();
 }
 
@@ -165,7 +165,7 @@ void TrayShell::TrayNoticeCheck() {
   // Cleared and saved before the notice opens: it is shown once per settings file.
   settings->ShowTrayNotice = 0;
   if (context_.saveSettings) context_.saveSettings();
-  frmSysTrayShow notice(context_.window);
+  frmSysTrayShow notice(context_.window, context_.dataFolder);
   notice.exec();
 }
 

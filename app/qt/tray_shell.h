@@ -24,6 +24,7 @@ struct TrayShellContext {
   std::function<void()> saveSettings;       // writes the settings file (tells the user on failure)
   std::function<void()> forceNistUpdate;    // ucGetNistTime1.ForceNistUpdate
   std::string maker;                        // the maker's web server root (About box)
+  QString dataFolder;                       // the small windows' artwork; empty: current directory
   QString lockPath = InstanceLock::DefaultLockPath();
   // Whether the desktop session is ending (log-off, shut-down); empty: ask the
   // application.  Such a close is accepted instead of hiding to the tray, which

@@ -1,5 +1,6 @@
 // skyticker-demo-server: serves the offline demo's sample data on 127.0.0.1.
 //   skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR]
+// DIR defaults to demo/ of the program's data folder.
 // Prints "http PORT" and "daytime PORT" on standard output once listening, then reads
 // commands from standard input, one a line: normal | fail | hang | garbage | refuse | quit,
 // and answers each mode change with "mode NAME".  Every request is printed as a line
@@ -12,12 +13,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "config/file_locations.h"
 #include "demo/qt/demo_server.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   quint16 httpPort = 0, daytimePort = 0;
-  QString pictures = "demo";
+  QString pictures = QString::fromStdString(
+      DataFolder(FileEnvironmentFromProcess(app.applicationFilePath().toStdString())) + "/demo");
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];

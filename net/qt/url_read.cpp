@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "config/file_locations.h"
+
 namespace {
 
 constexpr int kMaxRedirects = 5;
@@ -64,7 +66,8 @@ struct UrlRead::Impl {
 void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options) {
   QNetworkRequest request(url);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("SkyTicker/1.21"));
+  request.setHeader(QNetworkRequest::UserAgentHeader,
+                    QStringLiteral("SkyTicker/") + QLatin1String(ProgramVersion()));
   if (options & kResynchronize) {
     // Never a stale copy: no local cache, and caches on the way must ask the server.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,

@@ -50,7 +50,7 @@ struct frmRadar::Impl {
 };
 
 frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& reader,
-                   ucGetNistTime& clock, QWidget* parent)
+                   ucGetNistTime& clock, QWidget* parent, const std::string& folder)
     : QWidget(parent, Qt::Window), impl_(new Impl) {
   impl_->clock = &clock;
   setObjectName("frmRadar");
@@ -60,6 +60,7 @@ frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead
   setFont(ControlsFont());
 
   impl_->radar = new ucRadar(settings, endpoints, reader, this);
+  impl_->radar->SetStationFolder(folder);
   impl_->radar->setObjectName("ucRadar1");
   impl_->radar->setGeometry(0, 0, 617, 625);
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 struct Settings;
 struct Endpoints;
@@ -16,8 +17,9 @@ class frmRadar : public QWidget {
  public:
   // All references must outlive the window.  Shown non-modally by the main window.
   // Constructing the window loads it: product 0 is chosen and requested at once.
+  // folder is the data folder (the radar sites' file and the base map).
   frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& reader,
-           ucGetNistTime& clock, QWidget* parent = nullptr);
+           ucGetNistTime& clock, QWidget* parent = nullptr, const std::string& folder = ".");
   ~frmRadar() override;
 
   // The handlers behind the timers and the time label, callable directly so that

@@ -162,4 +162,4 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
   return picture;
 }
 
-const BaseMap* RadarBaseMap() { return SharedBaseMap("."); }
+const BaseMap* RadarBaseMap(const std::string& folder) { return SharedBaseMap(folder); }

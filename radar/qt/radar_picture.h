@@ -22,5 +22,5 @@ struct RadarPictureParts {
 QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& parts,
                            const BaseMap* map);
 
-// The base map the radar pictures are drawn on, read from the current directory once.
-const BaseMap* RadarBaseMap();
+// The base map the radar pictures are drawn on, read from the data folder once.
+const BaseMap* RadarBaseMap(const std::string& folder);

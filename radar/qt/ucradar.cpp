@@ -40,7 +40,7 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
       canvas_(kPictureSize, kPictureSize, QImage::Format_RGB32),
       printFont_(PrintFont()),
       printMetrics_(printFont_),
-      baseMap_(RadarBaseMap()) {
+      baseMap_(RadarBaseMap(".")) {
   setObjectName("ucRadar");
   resize(kPictureSize, kPictureSize);
   picOut->setObjectName("picOut");
@@ -53,6 +53,11 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
   canvas_.fill(kBackground);
   Show();
   connect(&reader_, &UrlRead::Completed, this, &ucRadar::OnCompleted);
+}
+
+void ucRadar::SetStationFolder(const std::string& folder) {
+  stationFolder_ = folder;
+  baseMap_ = RadarBaseMap(folder);
 }
 
 void ucRadar::RefreshNow(int16_t index) { Apply(index, true); }

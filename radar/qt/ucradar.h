@@ -45,7 +45,8 @@ class ucRadar : public QWidget {
   // directory; null: land colour only).
   void SetBaseMap(const BaseMap* map) { baseMap_ = map; }
   // Where the radar site file is read (default: the current directory).
-  void SetStationFolder(const std::string& folder) { stationFolder_ = folder; }
+  // The data folder: the radar sites' file and the base map.
+  void SetStationFolder(const std::string& folder);
 
   // True while the area shows the wait text of the read started last.
   bool waiting() const { return screen_ == Screen::Waiting; }

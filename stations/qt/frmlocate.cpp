@@ -98,7 +98,8 @@ struct frmLocate::Impl {
   QPushButton* cmdSelect = nullptr;
 };
 
-frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
+frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder,
+                     std::string settingsFile)
     : QDialog(parent), impl_(new Impl) {
   impl_->settings = &settings;
   impl_->folder = std::move(folder);
@@ -185,8 +186,8 @@ frmLocate::frmLocate(Settings& settings, QWidget* parent, std::string folder)
   connect(impl_->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
   // The first choice cannot be cancelled: without a settings file there is no station.
-  impl_->cmdExit->setEnabled(
-      SettingsFileExists(impl_->folder + "/" + std::string(kSettingsFileName)));
+  if (settingsFile.empty()) settingsFile = impl_->folder + "/" + std::string(kSettingsFileName);
+  impl_->cmdExit->setEnabled(SettingsFileExists(settingsFile));
   installEventFilter(new EscapeGuard(this, impl_->cmdExit));
 }
 

@@ -9,8 +9,11 @@ struct Settings;
 class frmLocate : public QDialog {
   Q_OBJECT
  public:
-  // folder holds repstn.dat, mos-out.stn, radar-out.stn, basemap.dat and the settings file.
-  explicit frmLocate(Settings& settings, QWidget* parent = nullptr, std::string folder = ".");
+  // folder holds repstn.dat, mos-out.stn, radar-out.stn and basemap.dat; settingsFile
+  // is the settings file (empty: skyticker2.ini in folder), whose absence means a first
+  // choice that cannot be cancelled.
+  explicit frmLocate(Settings& settings, QWidget* parent = nullptr, std::string folder = ".",
+                     std::string settingsFile = {});
   ~frmLocate() override;
 
  private:

@@ -31,9 +31,9 @@ inline std::string ReadWhole(const std::string& path) {
 
 // args excludes the program name.  The standard input is read from a file so
 // that large inputs and outputs can never block each other.  cwd, when given, is
-// the folder the program runs in (the station commands read files from there).
+// the folder the program runs in; env adds "NAME=value" entries to its environment.
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& input = "",
-                        const std::string& cwd = "") {
+                        const std::string& cwd = "", const std::vector<std::string>& env = {}) {
   static int serial = 0;
   const std::string base = testing::TempDir() + "cli_" + std::to_string(::getpid()) + "_" +
                            std::to_string(serial++);
@@ -57,9 +57,15 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> env_strings(env);
+  for (char** e = environ; *e != nullptr; ++e) env_strings.push_back(*e);  // the first one wins
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
   CliResult result;
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, SKY_CLI, &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, SKY_CLI, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " SKY_CLI);
   int status = 0;

@@ -91,29 +91,33 @@ TEST_F(CoreCommands, SunAnswersTrueOrFalse) {
 }
 
 TEST_F(CoreCommands, StationsSelectAndNear) {
+  // The station files come from the data folder, whatever the working folder holds.
+  const auto Stations = [this](const std::string& data, const std::vector<std::string>& args) {
+    return cli_test::RunCli(args, "", tmp_.string(), {"SKYTICKER_DATA_DIR=" + data});
+  };
   const std::string shipped = std::string(SKY_SOURCE_DIR) + "/data";
-  cli_test::CliResult r = Cli(shipped, {"stations", "select", "KBIS"});
+  cli_test::CliResult r = Stations(shipped, {"stations", "select", "KBIS"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
             "{\"StationId\":\"KBIS\",\"MosStationId\":\"KBIS\",\"RadarSiteId\":\"kbis\","
             "\"Latitude\":46.78,\"Longitude\":-100.75}\n");
-  r = Cli(shipped, {"stations", "select", "EGLL"});
+  r = Stations(shipped, {"stations", "select", "EGLL"});
   EXPECT_EQ(r.out,
             "{\"StationId\":\"EGLL\",\"MosStationId\":\"++++\",\"RadarSiteId\":\"++++\","
             "\"Latitude\":51.48,\"Longitude\":-0.45}\n");
-  EXPECT_EQ(Cli(shipped, {"stations", "select", "kbis"}).exit_code, 1);  // not in the file
+  EXPECT_EQ(Stations(shipped, {"stations", "select", "kbis"}).exit_code, 1);  // not in the file
 
   const std::string fixture = std::string(SKY_FIXTURES) + "/stations";
-  r = Cli(fixture, {"stations", "near", "109", "83.5"});
+  r = Stations(fixture, {"stations", "near", "109", "83.5"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
             "CYWG - Winnipeg, Man., Canada\nKMOT - Minot\nKBIS - Bismarck\nKJMS - Jamestown\n"
             "KDIK - Dickinson\nKFAR - Fargo, ND\nEGLL - London / Heathrow\nNZSP - South Pole\n");
 
   // No station files in the folder.
-  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109", "83.5"}).exit_code, 1);
-  EXPECT_EQ(Cli(tmp_, {"stations", "select", "KBIS"}).exit_code, 1);
-  EXPECT_EQ(Cli(tmp_, {"stations", "near", "109"}).exit_code, 2);
+  EXPECT_EQ(Stations(tmp_.string(), {"stations", "near", "109", "83.5"}).exit_code, 1);
+  EXPECT_EQ(Stations(tmp_.string(), {"stations", "select", "KBIS"}).exit_code, 1);
+  EXPECT_EQ(Stations(tmp_.string(), {"stations", "near", "109"}).exit_code, 2);
 }
 
 }  // namespace

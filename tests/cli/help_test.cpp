@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/file_locations.h"
 #include "tests/cli/cli_process.h"
 
 namespace {
@@ -27,6 +28,13 @@ TEST(CliHelp, EveryCommandPrintsItsUsageAndWhatItDoes) {
       EXPECT_EQ(r.out.back(), '\n');
     }
   }
+}
+
+TEST(CliHelp, VersionIsTheProjectVersion) {
+  const auto r = RunCli({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string("skyticker-cli ") + ProgramVersion() + "\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(CliHelp, LaterWordsAreArgumentsNotHelp) {

@@ -326,4 +326,20 @@ TEST(EndpointOptions, ConfigureReadsTheFileThenTheOptions) {
   EXPECT_TRUE(args.empty());
 }
 
+TEST(EndpointOptions, EachPresentFileAppliesInTurnALaterOneWinning) {
+  TempDir dir;
+  const std::string system = dir.Write("system.ini", "guidance = http://system/{id}\nmaker = http://system\n");
+  const std::string user = dir.Write("user.ini", "maker = http://user\n");
+  const std::string broken = dir.Write("broken.ini", "maker http://nothing\n");
+  std::vector<std::string> args;
+  Endpoints e;
+  ASSERT_EQ(ConfigureEndpoints(e, args, {system, dir.Path("missing.ini"), user}), std::nullopt);
+  EXPECT_EQ(e.guidance, "http://system/{id}");  // not named again: kept
+  EXPECT_EQ(e.maker, "http://user");
+  // A bad line in any of them stops with its name.
+  const std::optional<std::string> err = ConfigureEndpoints(e, args, {system, broken, user});
+  ASSERT_TRUE(err.has_value());
+  EXPECT_NE(err->find("broken.ini line 1"), std::string::npos) << *err;
+}
+
 }  // namespace

@@ -54,3 +54,33 @@ TEST(ProgramOptions, RefusesATimeoutThatIsNotWholeSecondsInRange) {
 }
 
 }  // namespace
+
+TEST(ProgramOptions, VersionIsAnOptionOfItsOwn) {
+  Args args = {"--demo", "--version"};
+  ProgramOptions options;
+  EXPECT_EQ(TakeProgramOptions(args, options), std::nullopt);
+  EXPECT_TRUE(options.version);
+  EXPECT_TRUE(args.empty());
+}
+
+TEST(ToolkitOptions, TheToolkitsOwnOptionsAreTakenAndNothingElse) {
+  const struct {
+    Args args;
+    Args rest;
+  } cases[] = {
+      {{"-platform", "offscreen", "--bogus"}, {"--bogus"}},
+      {{"--platform", "xcb", "-style=fusion", "-reverse", "-x"}, {"-x"}},
+      {{"-display", ":5", "-geometry", "600x400", "-qwindowtitle", "T"}, {}},
+      {{"-stylesheet", "a.qss", "-widgetcount", "extra"}, {"extra"}},
+      // a flag takes no value; an option at the end has none to take
+      {{"-reverse", "value"}, {"value"}},
+      {{"-style"}, {}},
+      // look-alikes and plain words are not the toolkit's
+      {{"-platforms", "x", "-", "--", "platform", "-reverse=1"}, {"-platforms", "x", "-", "--", "platform", "-reverse=1"}},
+  };
+  for (const auto& c : cases) {
+    Args args = c.args;
+    TakeToolkitOptions(args);
+    EXPECT_EQ(args, c.rest) << c.args.front();
+  }
+}

@@ -241,7 +241,7 @@ def walk(session, program_path, work, runtime, out):
 
     # A second start while this one runs: splash, "Previous Instance", then it ends
     # without touching the settings file.
-    settings_path = os.path.join(work, xsession.SETTINGS_FILE)
+    settings_path = program.settings_path()
     before = (program.settings_text(), os.stat(settings_path).st_mtime_ns)
     second = xsession.Program(session, argv, work, os.path.join(work, "second-state.json"),
                               runtime, "second.log")
@@ -272,13 +272,12 @@ def walk(session, program_path, work, runtime, out):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     program = os.path.abspath(args.program)
     return xsession.run_scenario(
-        "first_run", args.out, args.data,
+        "first_run", args.out,
         lambda session, work, runtime, out: walk(session, program, work, runtime, out),
         logs=("program.log", "second.log"))
 

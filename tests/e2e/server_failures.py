@@ -33,10 +33,11 @@ SETTINGS = "\n".join([
 class DemoServer:
     """skyticker-demo-server with its standard output read line by line."""
 
-    def __init__(self, session, path, pictures):
+    def __init__(self, session, path):
         self.lines = []
         self.lock = threading.Lock()
-        self.process = subprocess.Popen([path, "--pictures", pictures], stdin=subprocess.PIPE,
+        # Its radar pictures come from its data folder, as the program's do.
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         bufsize=1)
         session.processes.append(self.process)
@@ -108,7 +109,7 @@ def force_time_update(session):
 
 
 def walk(session, program_path, server_path, work, runtime):
-    server = DemoServer(session, server_path, os.path.join(work, "demo"))
+    server = DemoServer(session, server_path)
     with open(os.path.join(work, xsession.SETTINGS_FILE), "w", newline="\r\n") as f:
         f.write(SETTINGS)
     argv = [program_path, "--endpoint", "classic=http://127.0.0.1:%d" % server.http,
@@ -185,14 +186,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
     parser.add_argument("--server", required=True)
-    parser.add_argument("--data", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     program = os.path.abspath(args.program)
     server = os.path.abspath(args.server)
     return xsession.run_scenario(
-        "server_failures", args.out, args.data,
+        "server_failures", args.out,
         lambda session, work, runtime, out: walk(session, program, server, work, runtime))
 
 

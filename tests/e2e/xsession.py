@@ -395,30 +395,32 @@ class Session:
 
 # ---------------------------------------------------------------- the program
 
-# The settings file the program keeps in its folder.
+# The settings file: in the working folder when one is there, else in the user's
+# configuration folder.
 SETTINGS_FILE = "skyticker2.ini"
 
-# What a user's folder holds beside the program: station files, pictures, artwork.
-DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "basemap.dat", "splash.png",
-              "opening.png", "traynotice.png", "about.png", "help-skytickerlt.html"]
-DATA_FOLDERS = ["Graphics", "demo"]
 
-
-def copy_data(data_dir, work_dir):
-    for name in DATA_FILES:
-        shutil.copy(os.path.join(data_dir, name), work_dir)
-    for name in DATA_FOLDERS:
-        shutil.copytree(os.path.join(data_dir, name), os.path.join(work_dir, name))
+def private_home(runtime_dir):
+    """A home and configuration folders of the run's own, inside its runtime folder, so
+    that nothing of the user running the tests is read or written."""
+    return {"HOME": os.path.join(runtime_dir, "home"),
+            "XDG_CONFIG_HOME": os.path.join(runtime_dir, "config"),
+            "XDG_CONFIG_DIRS": os.path.join(runtime_dir, "xdg"),
+            "XDG_DATA_HOME": os.path.join(runtime_dir, "data"),
+            "XDG_CACHE_HOME": os.path.join(runtime_dir, "cache")}
 
 
 class Program:
     """One run of the desktop program in its own folder, with the state dump on."""
 
-    def __init__(self, session, argv, cwd, state_file, runtime_dir, log):
+    def __init__(self, session, argv, cwd, state_file, runtime_dir, log, env=None):
         self.session, self.cwd, self.state_file = session, cwd, state_file
         self.log = os.path.join(session.out_dir, log)
-        env = dict(session.env, XDG_RUNTIME_DIR=runtime_dir, SKYTICKER_STATE_FILE=state_file)
-        self.process = session.start(argv, log=log, env=env, cwd=cwd, stdin=subprocess.DEVNULL)
+        self.env = dict(session.env, XDG_RUNTIME_DIR=runtime_dir, SKYTICKER_STATE_FILE=state_file)
+        self.env.pop("SKYTICKER_DATA_DIR", None)
+        self.env.update(private_home(runtime_dir))
+        self.env.update(env or {})
+        self.process = session.start(argv, log=log, env=self.env, cwd=cwd, stdin=subprocess.DEVNULL)
 
     def alive(self):
         return self.process.poll() is None
@@ -468,15 +470,21 @@ class Program:
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end within %.0f s" % timeout)
 
+    def settings_path(self):
+        old = os.path.join(self.cwd, SETTINGS_FILE)
+        if os.path.isfile(old):
+            return old
+        return os.path.join(self.env["XDG_CONFIG_HOME"], "skyticker", SETTINGS_FILE)
+
     def settings_text(self):
-        path = os.path.join(self.cwd, SETTINGS_FILE)
-        with open(path, encoding="latin-1") as f:
+        with open(self.settings_path(), encoding="latin-1") as f:
             return f.read()
 
 
-def run_scenario(name, out_root, data_dir, walk, logs=("program.log",)):
+def run_scenario(name, out_root, walk, logs=("program.log",)):
     """Runs walk(session, work, runtime, out) on a fresh virtual display, in a fresh
-    folder holding copies of the data files, with a private runtime folder.  Returns
+    empty working folder (the program finds its data itself), with a private runtime
+    folder that also holds the run's home and configuration folders.  Returns
     the process exit code: 0 pass, 1 fail (with a screenshot and the program logs),
     SKIP when the desktop tools are missing."""
     missing = missing_tools()
@@ -490,7 +498,6 @@ def run_scenario(name, out_root, data_dir, walk, logs=("program.log",)):
     started = time.monotonic()
     session = None
     try:
-        copy_data(os.path.abspath(data_dir), work)
         session = Session(out)
         walk(session, work, runtime, out)
         print("PASS in %.1f s; screenshots in %s" % (time.monotonic() - started, out))

@@ -25,6 +25,7 @@
 
 #include "config/endpoints.h"
 #include "app/qt/frmmain.h"
+#include "config/file_locations.h"
 #include "config/settings.h"
 #include "display/qt/picture_box.h"
 #include "display/qt/picture_lists.h"
@@ -332,8 +333,8 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndItemInOrder) {
   EXPECT_EQ(tops, (QStringList{"&File", "&Tools", "&Help", "Valid", "Currently:"}));
   EXPECT_EQ(MenuRows(w.mnuFile), (QStringList{"To &System Tray\tCtrl+S", "-", "E&xit\tCtrl+X"}));
   EXPECT_EQ(MenuRows(w.mnuTools),
-            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "-", "To Tray on Open", "-",
-                         "Go &English\tCtrl+E", "Go &Metric\tCtrl+M"}));
+            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "-", "To Tray on Open",
+                         "Start at Login", "-", "Go &English\tCtrl+E", "Go &Metric\tCtrl+M"}));
   EXPECT_EQ(MenuRows(w.mnuHelp),
             (QStringList{"Show Help...\tF1", "&Web Support...\tCtrl+W", "Sky Ticker Website...", "-",
                          "&About...", "Show &Opening Screen...\tCtrl+O", "Chart Nook Website...",
@@ -663,6 +664,77 @@ TEST_F(MainWindowTest, TrayOnOpenTogglesTheTickAndSavesEachTime) {
   EXPECT_FALSE(w.mnuToolsTray->isChecked());
   EXPECT_EQ(Unquoted(SettingsLines().value(5)), QStringLiteral("no"));
   EXPECT_TRUE(w.isVisible());  // takes effect at the next start
+}
+
+TEST_F(MainWindowTest, StartAtLoginWritesAndRemovesTheEntryAndItsTickShowsTheFile) {
+  WriteSettings();
+  const QByteArray settingsBefore = [] {
+    QFile f(QString::fromLatin1(kSettingsFileName));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const std::string entry = QDir(dir.path()).filePath("cfg/autostart/app.desktop").toStdString();
+  frmMain& w = Make();
+  EXPECT_FALSE(w.mnuToolsLogin->isEnabled());  // until it knows where the entry goes
+  w.SetConfigFiles({"", entry, "/opt/sky ticker/skyticker"});
+  ASSERT_TRUE(w.Startup());
+  EXPECT_TRUE(w.mnuToolsLogin->isEnabled());
+  EXPECT_FALSE(w.mnuToolsLogin->isChecked());
+  // Placed right after "To Tray on Open".
+  const QList<QAction*> items = w.mnuTools->actions();
+  ASSERT_EQ(items.indexOf(w.mnuToolsLogin), items.indexOf(w.mnuToolsTray) + 1);
+
+  w.mnuToolsLogin->trigger();
+  EXPECT_TRUE(w.mnuToolsLogin->isChecked());
+  QFile file(QString::fromStdString(entry));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("\nExec=\"/opt/sky ticker/skyticker\"\n"));
+  file.close();
+  w.mnuToolsLogin->trigger();
+  EXPECT_FALSE(w.mnuToolsLogin->isChecked());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(entry)));
+
+  // An entry made or removed outside the program shows when the menu opens.
+  ASSERT_EQ(WriteAutostartEntry(entry, "/elsewhere/skyticker"), std::nullopt);
+  emit w.mnuTools->aboutToShow();
+  EXPECT_TRUE(w.mnuToolsLogin->isChecked());
+  EXPECT_TRUE(w.StateSnapshot()["startAtLoginTicked"].toBool());
+  QFile::remove(QString::fromStdString(entry));
+  emit w.mnuTools->aboutToShow();
+  EXPECT_FALSE(w.mnuToolsLogin->isChecked());
+
+  // The settings are not touched, and nothing failed.
+  QFile after(QString::fromLatin1(kSettingsFileName));
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), settingsBefore);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, StartAtLoginThatCannotBeWrittenIsToldAndStaysUnticked) {
+  WriteSettings();
+  QFile blocker(QStringLiteral("blocked"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  frmMain& w = Make();
+  w.SetConfigFiles(
+      {"", QDir(dir.path()).filePath("blocked/autostart/app.desktop").toStdString(), "/usr/bin/skyticker"});
+  ASSERT_TRUE(w.Startup());
+  w.mnuToolsLogin->trigger();
+  EXPECT_FALSE(w.mnuToolsLogin->isChecked());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, QStringLiteral("Start at Login"));
+}
+
+TEST_F(MainWindowTest, FirstSaveMakesTheFolderOfASettingsFileKeptApartFromTheData) {
+  const QString settingsFile = QDir(dir.path()).filePath("config/skyticker/skyticker2.ini");
+  Make().SetConfigFiles({settingsFile.toStdString(), "", ""});
+  ASSERT_TRUE(win->Startup());  // a first run: no settings file yet
+  EXPECT_EQ(events[1], "opening");
+  QFile saved(settingsFile);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray::fromStdString(SettingsFileText(settings)));
+  EXPECT_FALSE(QFile::exists(QString::fromLatin1(kSettingsFileName)));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(win->settingsPath(), settingsFile);
 }
 
 TEST_F(MainWindowTest, ClockCaptionEveryFiveSecondsAndAfterForceUpdate) {

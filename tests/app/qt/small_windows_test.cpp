@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "config/file_locations.h"
 #include "tests/app/qt/modal_answer.h"
 
 class AboutUrlCatcher : public QObject {
@@ -148,7 +149,7 @@ TEST_F(SmallWindowsTest, MissingPicturesLeaveAStandInOfTheRightSize) {
   frmOpening::setBeepFunction(nullptr);
 }
 
-TEST_F(SmallWindowsTest, PicturesComeFromTheCurrentDirectory) {
+TEST_F(SmallWindowsTest, PicturesComeFromTheDataFolderGivenElseTheCurrentDirectory) {
   // A picture of another size is fitted to the window.
   QImage red(275, 150, QImage::Format_RGB32);
   red.fill(Qt::red);
@@ -158,6 +159,16 @@ TEST_F(SmallWindowsTest, PicturesComeFromTheCurrentDirectory) {
   ASSERT_EQ(shown.size(), QSize(550, 300));
   EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::red));
   EXPECT_EQ(shown.pixelColor(540, 290), QColor(Qt::red));
+
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  QImage blue(300, 150, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(QDir(data.path()).filePath(QStringLiteral("traynotice.png"))));
+  frmSysTrayShow notice(nullptr, data.path());
+  EXPECT_EQ(notice.imgShow->pixmap().toImage().pixelColor(10, 10), QColor(Qt::blue));
+  frmSplash elsewhere(nullptr, data.path());  // no splash.png there: the drawn stand-in
+  EXPECT_NE(elsewhere.picture->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
 }
 
 TEST_F(SmallWindowsTest, PictureOrStandInReadsFilesAndDrawsText) {
@@ -189,7 +200,7 @@ TEST_F(SmallWindowsTest, AboutBoxTexts) {
 
   const QStringList lines = about.lblAdditional->text().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[0], "Version: 1.21");
+  EXPECT_EQ(lines[0], QStringLiteral("Version: ") + QLatin1String(ProgramVersion()));
   EXPECT_EQ(lines[1], "Date: 21 Aug 05");
   EXPECT_TRUE(lines[2].startsWith("By: ") && lines[2].size() > 4) << lines[2].toStdString();
   EXPECT_TRUE(lines[3].startsWith("Email: ") && lines[3].contains('@')) << lines[3].toStdString();

@@ -1,7 +1,9 @@
 #pragma once
 // Runs the built skyticker-cli in a folder while this test process's event loop keeps
 // its servers on 127.0.0.1 answering.
+#include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -15,9 +17,15 @@ struct CliRun {
   std::string out, err;
 };
 
+// Its configuration folders are dir/config (the user's) and dir/xdg (system-wide), so
+// that no file of the machine or of the user running the tests takes part.
 inline CliRun RunCliIn(const QString& dir, const QStringList& args, int timeoutMs = 20000) {
   QProcess p;
   p.setWorkingDirectory(dir);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(dir).filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QDir(dir).filePath(QStringLiteral("xdg")));
+  p.setProcessEnvironment(env);
   p.start(QString::fromLatin1(SKY_CLI), args);
   CliRun r;
   if (!p.waitForStarted(5000)) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QImage>
@@ -86,6 +88,28 @@ TEST_F(NetCommands, NowForAnotherStationInMetricWithoutGuidance) {
   EXPECT_TRUE(Has(r.out, "Observation: EGLL 211250Z 24010KT 9999 FEW030 18/12 Q1015\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "Temp. (C): 18\n")) << r.out;
   EXPECT_EQ(http.Targets(), QList<QByteArray>{"/cgi-bin/mgetmetar.pl?cccc=EGLL"});
+}
+
+TEST_F(NetCommands, NowReadsTheConfigurationFoldersTheUsersOverridingTheSystemOnes) {
+  const QDir root(dir.path());
+  ASSERT_TRUE(root.mkpath("config/skyticker") && root.mkpath("xdg/skyticker"));
+  Settings s = DefaultSettings();
+  s.StationId = "KFAR";
+  s.MosStationId = "++++";
+  s.StationName = "Fargo";
+  ASSERT_EQ(SaveSettings(s, root.filePath("config/skyticker/skyticker2.ini").toStdString()),
+            std::nullopt);
+  // The system-wide file names a server that is not there; the user's file wins.
+  std::ofstream(root.filePath("xdg/skyticker/skyticker-endpoints.ini").toStdString())
+      << "classic = http://127.0.0.1:1\nmaker = http://system.example\n";
+  std::ofstream(root.filePath("config/skyticker/skyticker-endpoints.ini").toStdString())
+      << "classic = " << http.BaseUrl().toStdString() << "\n";
+  http.Serve("/data/METAR/KFAR.1.txt", HttpResponse::Ok("x\nKFAR 211253Z 00000KT 10SM CLR 20/10 A3000\n"));
+
+  const CliRun r = RunCliIn(dir.path(), {"now", "--timeout", "10"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "Station: KFAR (Fargo)\n")) << r.out;
+  EXPECT_FALSE(QFileInfo::exists(root.filePath("skyticker2.ini")));
 }
 
 TEST_F(NetCommands, NowReadsSettingsAndEndpointsFromTheCurrentFolderWithoutWritingThem) {
@@ -341,11 +365,12 @@ TEST_F(NetCommands, CheckTakesTheStationsOfTheSettingsFile) {
   EXPECT_TRUE(Has(r.out, "radar0 - not tried: no radar site near EGLL\n")) << r.out;
   EXPECT_EQ(r.err, "");
 
-  // Another station's radar site would come from the station files, which are not here.
+  // Another station's guidance station and radar site come from the station files of the
+  // data folder (the source tree's here), not from the working folder.
   const CliRun other =
       RunCliIn(dir.path(), {"check", "--station", "KFAR", "--endpoint", Classic(), "--endpoint", Time()});
-  EXPECT_TRUE(Has(other.out, "radar5 - not tried: radar site of KFAR unknown (no radar-out.stn in the "
-                             "current folder)\n"))
+  EXPECT_TRUE(Has(other.out, "radar5 " + http.BaseUrl().toStdString() +
+                                 "/radar/images/DS.80stp/SI.kmvx/latest.gif "))
       << other.out;
   EXPECT_TRUE(Has(other.out, "guidance " + http.BaseUrl().toStdString() + "/cgi-bin/mos/getmav.pl?sta=KFAR "))
       << other.out;

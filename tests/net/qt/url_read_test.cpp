@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/file_locations.h"
 #include "tests/support/hostile_servers.h"
 #include "tests/support/net_test_servers.h"
 
@@ -70,6 +71,8 @@ TEST_F(UrlReadTest, ResynchronizeAsksCachesToRevalidate) {
   ReadOnce(http.BaseUrl() + "/x");
   ASSERT_EQ(http.Requests().size(), 1);
   EXPECT_EQ(http.Requests()[0].Header("Cache-Control"), "no-cache");
+  // The program names itself with the project version.
+  EXPECT_EQ(http.Requests()[0].Header("User-Agent"), QByteArray("SkyTicker/") + ProgramVersion());
 }
 
 TEST_F(UrlReadTest, EmptyReplyIsAGoodReadOfNoBytes) {
