@@ -4,6 +4,9 @@
 #   opening.png     618 x 533  first-run introduction (the window puts "Ok" near the bottom centre)
 #   traynotice.png  300 x 150  the tray notice with a small picture of the tray
 #   about.png       100 x 239  sky picture of the About box
+#   icons/org.skyticker.SkyTicker.svg       the application icon, kept as SVG
+#   icons/hicolor/<N>x<N>/apps/org.skyticker.SkyTicker.png
+#                   the icon at 16, 22, 24, 32, 48, 64, 128 and 256 pixels
 #
 # Each picture is an SVG written here and rendered with rsvg-convert.  Weather
 # symbols are Meteocons (npm @bybas/weather-icons 2.0.0, MIT, (c) Bas Milius);
@@ -219,3 +222,30 @@ cat >"$work/about.svg" <<EOF
 </svg>
 EOF
 render about.svg 100 239 about.png
+
+# ---------------------------------------------------------------- application icon
+# A sun behind a cloud on a rounded sky tile.  The SVG is kept in data/icons (icon
+# themes and desktop entries take it as is) and rendered at the sizes of the hicolor
+# theme; the layout under data/icons/hicolor is the installed one.
+app_id=org.skyticker.SkyTicker
+mkdir -p "$out/icons"
+cat >"$out/icons/$app_id.svg" <<EOF
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+     width="256" height="256" viewBox="0 0 256 256">
+  <defs>
+    <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#1c58b0"/>
+      <stop offset="1" stop-color="#6aa8e8"/>
+    </linearGradient>
+  </defs>
+  <rect x="8" y="8" width="240" height="240" rx="44" fill="url(#tile)" stroke="#0f3a78" stroke-width="8"/>
+  $(icon partly-cloudy-day -14 -4 290)
+</svg>
+EOF
+echo "wrote $out/icons/$app_id.svg"
+for size in 16 22 24 32 48 64 128 256; do
+  mkdir -p "$out/icons/hicolor/${size}x${size}/apps"
+  rsvg-convert -w "$size" -h "$size" "$out/icons/$app_id.svg" \
+    -o "$out/icons/hicolor/${size}x${size}/apps/$app_id.png"
+done
+echo "wrote $out/icons/hicolor/*/apps/$app_id.png"

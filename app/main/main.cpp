@@ -9,6 +9,7 @@
 
 #include "config/endpoints.h"
 #include "config/program_options.h"
+#include "app/qt/app_icon.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes the Qt options out of argv
   // The window hides in the tray and small windows come and go: only File, Exit ends.
   QApplication::setQuitOnLastWindowClosed(false);
+  SetApplicationIcon();  // every window and the tray entry before the first observation
 
   std::vector<std::string> args(argv + 1, argv + argc);
   ProgramOptions options;
