@@ -11,6 +11,7 @@
 #include "config/program_options.h"
 #include "app/qt/app_icon.h"
 #include "app/qt/frmmain.h"
+#include "app/qt/single_instance.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
 #include "demo/qt/demo_server.h"
@@ -37,6 +38,11 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes the Qt options out of argv
+  // The names the desktop entry and the tray know the program by.  The display
+  // name follows the application name; set on its own it would be appended to
+  // every window title.
+  QApplication::setApplicationName(QStringLiteral("SkyTicker"));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
   // The window hides in the tray and small windows come and go: only File, Exit ends.
   QApplication::setQuitOnLastWindowClosed(false);
   SetApplicationIcon();  // every window and the tray entry before the first observation
@@ -51,6 +57,11 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+
+  // A copy that already runs is asked for its window before this one starts
+  // anything (servers, windows, requests).
+  SingleInstance instance;
+  if (instance.RefuseSecondInstance()) return 0;
 
   // The demo only replaces where the data comes from; everything below is the same.
   std::unique_ptr<DemoServer> demo;
@@ -98,7 +109,10 @@ int main(int argc, char** argv) {
   trayContext.settings = &settings;
   trayContext.saveSettings = [&window] { window.SaveSettingsNow(); };
   trayContext.forceNistUpdate = [&clock] { clock.ForceNistUpdate(); };
+  trayContext.updateNow = [&window] { window.mnuToolsUpdate->trigger(); };
+  trayContext.exitProgram = [&window] { window.mnuFile_Exit->trigger(); };
   trayContext.maker = endpoints.maker;
+  trayContext.instance = &instance;
   TrayShell tray(std::move(trayContext));
   window.SetHooks(tray.Hooks());
 

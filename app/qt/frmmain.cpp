@@ -106,10 +106,11 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
 frmMain::frmMain(MainContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), hooks_(std::move(context_.hooks)) {
   setObjectName(QStringLiteral("frmMain"));
-  // Fixed single border, no minimise or maximise box, a taskbar button.
+  // Fixed single border, a minimise box (it hides the window in the tray like the
+  // close box), no maximise box, a taskbar button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(QStringLiteral("SkyTicker - Sky Ticker"));
   windFont_ = ComicFont(8.25);
   stateFile_ = qEnvironmentVariable("SKYTICKER_STATE_FILE");
@@ -478,6 +479,9 @@ void frmMain::ResetDisplay() {
 void frmMain::StationChange(bool firstRun) {
   ResetDisplay();
   hooks_.showChooser(firstRun);
+  // A first chooser closed without a choice (its title-bar close box) must not save
+  // an empty station that no request could ever be made for.
+  if (firstRun && context_.settings.StationId.empty()) ApplyDefaultStation(context_.settings);
   SaveSettingsNow();
   QCoreApplication::processEvents();
   MOS_Reset(context_.mos);
@@ -588,11 +592,12 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 bool frmMain::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) {
-    // The window took the focus: make sure it is visible and not minimised.
-    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!isVisible()) setVisible(true);
-  }
+  // The window took the focus: make sure it is not minimised.  An activation that
+  // reaches a hidden window is a late one (a menu that closes hands the focus back
+  // after its command hid the window in the tray) and must not show it again.
+  if (event->type() == QEvent::WindowActivate && isVisible() &&
+      (windowState() & Qt::WindowMinimized))
+    setWindowState(windowState() & ~Qt::WindowMinimized);
   return QMainWindow::event(event);
 }
 

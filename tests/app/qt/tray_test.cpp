@@ -19,18 +19,24 @@ QIcon SolidIcon(QColor colour) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-TEST(TrayEventNumber, OnlyTheDoubleClickIsTheRestoreEvent) {
+TEST(TrayEventNumber, TheDoubleClickOrTheStatusNotifierActivationIsTheRestoreEvent) {
   const struct {
     QSystemTrayIcon::ActivationReason reason;
-    int event;
+    int xembed;  // also while the kind is not known
+    int statusNotifier;
   } cases[] = {
-      {QSystemTrayIcon::DoubleClick, 515},
-      {QSystemTrayIcon::Trigger, 514},
-      {QSystemTrayIcon::Context, 517},
-      {QSystemTrayIcon::MiddleClick, 520},
-      {QSystemTrayIcon::Unknown, 512},
+      {QSystemTrayIcon::DoubleClick, 515, 515},
+      {QSystemTrayIcon::Trigger, 514, 515},  // the host's Activate: a single click
+      {QSystemTrayIcon::Context, 517, 517},
+      {QSystemTrayIcon::MiddleClick, 520, 520},  // SecondaryActivate
+      {QSystemTrayIcon::Unknown, 512, 512},
   };
-  for (const auto& c : cases) EXPECT_EQ(TrayEventNumber(c.reason), c.event) << c.reason;
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrayEventNumber(c.reason), c.xembed) << c.reason;
+    EXPECT_EQ(TrayEventNumber(c.reason, TrayKind::XEmbed), c.xembed) << c.reason;
+    EXPECT_EQ(TrayEventNumber(c.reason, TrayKind::Unknown), c.xembed) << c.reason;
+    EXPECT_EQ(TrayEventNumber(c.reason, TrayKind::StatusNotifier), c.statusNotifier) << c.reason;
+  }
 }
 
 TEST(StartupTrayRecord, FillsEveryField) {
