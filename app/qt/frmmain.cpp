@@ -434,11 +434,12 @@ void frmMain::PaintPanel(const PanelModel& panel) {
   lblPressOut->setText(Q(panel.lblPressOut));
   lblCigOut->setText(Q(panel.lblCigOut));
 
-  PicWindOut->SetDrawing(WindPicture(panel.wind, windFont_));
+  PicWindOut->SetDrawing(WindPicture(panel.wind, windFont_, PicWindOut->devicePixelRatioF()));
 
   switch (panel.skyStep) {
     case SkyStep::Missing:
-      picSkyOut->SetDrawing(MissingMark(picSkyOut->areaSize(), picSkyOut->font()));
+      picSkyOut->SetDrawing(
+          MissingMark(picSkyOut->areaSize(), picSkyOut->font(), picSkyOut->devicePixelRatioF()));
       picSkyOut->setToolTip(Q(panel.skyTip));
       break;
     case SkyStep::Keep:

@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
+
+#include "display/qt/scaled_picture.h"
 
 const std::array<PictureFile, 10>& SkyPictureFiles() {
   static const std::array<PictureFile, 10> files{{
@@ -39,13 +40,12 @@ const std::array<PictureFile, 20>& WxPictureFiles() {
 namespace {
 
 template <size_t N>
-void LoadInto(PictureList& list, QStringList& missing, const QDir& dir,
+void LoadInto(PictureList& list, QStringList& missing, const QDir& dir, qreal ratio,
               const std::array<PictureFile, N>& files) {
   list.reserve(static_cast<qsizetype>(N));
   for (const PictureFile& entry : files) {
     const QString name = QString::fromLatin1(entry.file);
-    QImageReader reader(dir.filePath(name));
-    const QImage image = reader.read();
+    const QImage image = ReadPicture(dir.filePath(name), ratio);
     if (image.isNull()) {
       missing << name;
       continue;
@@ -57,9 +57,13 @@ void LoadInto(PictureList& list, QStringList& missing, const QDir& dir,
 }  // namespace
 
 PictureLists LoadPictureLists(const QString& folder) {
+  return LoadPictureLists(folder, PreferredPictureRatio());
+}
+
+PictureLists LoadPictureLists(const QString& folder, qreal ratio) {
   PictureLists lists;
   const QDir dir(folder);
-  LoadInto(lists.sky, lists.missing, dir, SkyPictureFiles());
-  LoadInto(lists.wx, lists.missing, dir, WxPictureFiles());
+  LoadInto(lists.sky, lists.missing, dir, ratio, SkyPictureFiles());
+  LoadInto(lists.wx, lists.missing, dir, ratio, WxPictureFiles());
   return lists;
 }

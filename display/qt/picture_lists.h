@@ -25,5 +25,8 @@ struct PictureLists {
 };
 
 // Loads every picture; a file that is missing or unreadable leaves its key out
-// (the window then shows an empty picture there) and is named in missing.
+// (the window then shows an empty picture there) and is named in missing.  With a
+// ratio above 1 the double-size companions are taken where they exist
+// (display/qt/scaled_picture.h); missing still names only the plain files.
 PictureLists LoadPictureLists(const QString& folder = QStringLiteral("."));
+PictureLists LoadPictureLists(const QString& folder, qreal ratio);

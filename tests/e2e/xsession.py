@@ -400,7 +400,8 @@ SETTINGS_FILE = "skyticker2.ini"
 
 # What a user's folder holds beside the program: station files, pictures, artwork.
 DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "worldmap.png", "splash.png",
-              "opening.png", "traynotice.png", "about.png", "help-skytickerlt.html"]
+              "opening.png", "traynotice.png", "about.png", "help-skytickerlt.html",
+              "splash@2x.png", "opening@2x.png", "traynotice@2x.png", "about@2x.png"]
 DATA_FOLDERS = ["Graphics", "demo"]
 
 
