@@ -17,12 +17,14 @@
 #include <QScreen>
 #include <QTime>
 #include <QUrl>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "config/endpoints.h"
 #include "app/links.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
+#include "app/qt/placement.h"
 #include "config/settings.h"
 #include "display/qt/design_font.h"
 #include "display/steps.h"
@@ -320,10 +322,11 @@ bool frmMain::Startup() {
     StationChange(true);
   }
 
-  // Centred on the screen.
+  // Centred on the screen (on Wayland the compositor places it).
   adjustSize();
   setFixedSize(size());
-  if (QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
+  if (QScreen* where = screen())
+    PlaceWindow(this, where->availableGeometry().center() - rect().center());
   show();
 
   hooks_.fillTrayRecord();
@@ -647,6 +650,10 @@ QJsonObject frmMain::StateSnapshot() const {
       {"caption", windowTitle()},
       {"visible", isVisible()},
       {"minimized", bool(windowState() & Qt::WindowMinimized)},
+      // Whether the window system shows the window (mapped and not covered away).
+      {"exposed", windowHandle() && windowHandle()->isExposed()},
+      {"platform", QGuiApplication::platformName()},
+      {"devicePixelRatio", devicePixelRatioF()},
       {"updates", updates_},
       {"labels", labels},
       {"pictures", pictures},

@@ -12,6 +12,7 @@
 
 #include "app/links.h"
 #include "app/qt/open_link.h"
+#include "app/qt/placement.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void CentreOnOwner(QWidget* window) {
   } else {
     return;
   }
-  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  PlaceWindow(window, area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 // A borderless picture window: the picture fills the client area, the "Ok" button
