@@ -22,6 +22,7 @@
 
 #include "config/endpoints.h"
 #include "app/links.h"
+#include "app/qt/memory.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
 #include "app/qt/placement.h"
@@ -131,6 +132,8 @@ frmMain::frmMain(MainContext context, QWidget* parent)
   connect(&tmrForecast, &QTimer::timeout, this, &frmMain::OnTmrForecast);
   connect(&tmr5Sec, &QTimer::timeout, this, &frmMain::OnTmr5Sec);
   tmrGetObs.start();
+  // The radar picture and the window buffers come and go for as long as the program runs.
+  KeepLargeBlocksApart();
 }
 
 frmMain::~frmMain() {
@@ -572,8 +575,17 @@ void frmMain::OnForceUpdate() {
 }
 
 void frmMain::OnRadar() {
-  if (!radar_) radar_ = hooks_.createRadar(this);
-  if (!radar_) return;
+  if (!radar_) {
+    radar_ = hooks_.createRadar(this);
+    if (!radar_) return;
+    // Closing the radar window frees it with its pictures, the largest memory the
+    // program holds; the next opening makes it anew (it loads afresh either way) at
+    // the place where it was.
+    radar_->setAttribute(Qt::WA_DeleteOnClose);
+    radar_->installEventFilter(this);
+    connect(radar_, &QObject::destroyed, this, [] { ReturnFreedMemoryLater(); });
+    if (radarPlace_) PlaceWindow(radar_, *radarPlace_);
+  }
   radar_->show();
   radar_->raise();
   radar_->activateWindow();
@@ -585,6 +597,17 @@ void frmMain::closeEvent(QCloseEvent* event) {
   // Closing only hides the window in the tray; File, Exit ends the program.
   event->ignore();
   hooks_.hideToTray();
+}
+
+void frmMain::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  // Off to the tray, most likely for a long time.
+  if (!event->spontaneous()) ReturnFreedMemoryLater();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == radar_ && event->type() == QEvent::Close) radarPlace_ = radar_->pos();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::changeEvent(QEvent* event) {

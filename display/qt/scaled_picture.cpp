@@ -1,5 +1,7 @@
 #include "display/qt/scaled_picture.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -15,21 +17,38 @@ qreal PreferredPictureRatio() {
   return qGuiApp && qGuiApp->devicePixelRatio() > 1.0 ? 2.0 : 1.0;
 }
 
+QImage PictureData::Decode() const {
+  if (bytes.isEmpty()) return QImage();
+  QImage image = QImage::fromData(bytes);
+  if (!image.isNull()) image.setDevicePixelRatio(ratio);
+  return image;
+}
+
 namespace {
 
-QImage Read(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(false);
-  return reader.read();
+// The file's bytes with the size of the picture they hold; empty when unreadable.
+QByteArray ReadFile(const QString& path, QSize& size) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  QByteArray bytes = file.readAll();
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  const QImage image = reader.read();  // decoded once, so a damaged file counts as unreadable
+  if (image.isNull()) return QByteArray();
+  size = image.size();
+  return bytes;
 }
 
 }  // namespace
 
-QImage ReadPicture(const QString& path, qreal ratio) {
-  const QImage picture = Read(path);
-  if (picture.isNull() || ratio <= 1.0) return picture;
-  QImage large = Read(DoubleSizeName(path));
-  if (large.size() != picture.size() * 2) return picture;  // absent, unreadable or the wrong size
-  large.setDevicePixelRatio(2.0);
-  return large;
+PictureData ReadPictureData(const QString& path, qreal ratio) {
+  QSize size;
+  PictureData plain{ReadFile(path, size), 1.0};
+  if (plain.bytes.isEmpty() || ratio <= 1.0) return plain;
+  QSize largeSize;
+  QByteArray large = ReadFile(DoubleSizeName(path), largeSize);
+  if (large.isEmpty() || largeSize != size * 2) return plain;  // absent, unreadable or the wrong size
+  return PictureData{std::move(large), 2.0};
 }
+
+QImage ReadPicture(const QString& path, qreal ratio) { return ReadPictureData(path, ratio).Decode(); }

@@ -3,6 +3,7 @@
 // (timer handlers called directly), arrivals, menu commands and failure handling.
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -768,6 +769,26 @@ TEST_F(MainWindowTest, RadarButtonShowsOneWindow) {
   w.cmdRadar->click();
   EXPECT_EQ(radarsCreated, 1);
   EXPECT_TRUE(w.radarWindow()->isVisible());
+}
+
+TEST_F(MainWindowTest, AClosedRadarWindowIsFreedAndOpensAgainWhereItWas) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.cmdRadar->click();
+  QPointer<QWidget> first = w.radarWindow();
+  ASSERT_TRUE(first);
+  first->move(123, 45);
+  const QPoint place = first->pos();
+  first->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull()) << "the closed window is freed with its pictures";
+  EXPECT_EQ(w.radarWindow(), nullptr);
+
+  w.cmdRadar->click();
+  ASSERT_NE(w.radarWindow(), nullptr);
+  EXPECT_EQ(radarsCreated, 2);
+  EXPECT_TRUE(w.radarWindow()->isVisible());
+  EXPECT_EQ(w.radarWindow()->pos(), place);
 }
 
 TEST_F(MainWindowTest, TakingTheFocusRestoresAMinimisedWindowButNeverShowsAHiddenOne) {

@@ -74,9 +74,10 @@ TEST(ScaledPictureTest, ShippedPicturesAllHaveCompanionsForScaledScreens) {
   EXPECT_TRUE(lists.missing.isEmpty()) << lists.missing.join(",").toStdString();
   ASSERT_EQ(lists.sky.size() + lists.wx.size(), 30);
   for (const PictureList* list : {&lists.sky, &lists.wx}) {
-    for (auto it = list->begin(); it != list->end(); ++it) {
-      EXPECT_EQ(it.value().devicePixelRatio(), 2.0) << it.key().toStdString();
-      EXPECT_EQ(it.value().deviceIndependentSize(), QSizeF(85, 77)) << it.key().toStdString();
+    for (const QString& key : list->keys()) {
+      const QPixmap picture = list->value(key);
+      EXPECT_EQ(picture.devicePixelRatio(), 2.0) << key.toStdString();
+      EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(85, 77)) << key.toStdString();
     }
   }
 }
