@@ -74,29 +74,40 @@ def text_rows(picture, dark=110):
     return bands
 
 
-def open_file_menu(session, main):
-    """Clicks "File" in the menu bar; returns the menu's popup window and the centres
-    of its rows of text, top to bottom."""
+def open_popup(session, what, rows, click):
+    """Opens a menu with click(); returns its popup window and the centres of its
+    rows of text, top to bottom."""
     before = {w.id for w in session.x.top_levels() if w.viewable}
-    session.click(main.x + 18, main.y + 10)
+    click()
 
     def popup():
         new = [w for w in session.x.top_levels()
                if w.viewable and w.id not in before and w.width > 40 and w.height > 20]
         return new[0] if new else None
-    menu = wait_for("the File menu to open", popup, timeout=5)
+    menu = wait_for("the %s to open" % what, popup, timeout=5)
     time.sleep(0.2)  # painted
     inner = session.x.grab(menu.x + 8, menu.y + 2, menu.width - 16, menu.height - 4)
-    rows = [menu.y + 2 + (a + b) // 2 for a, b in text_rows(inner) if b - a >= 4]
-    check(len(rows) == 2, "the File menu shows %d rows of text, not 2" % len(rows))
-    return menu, rows
+    found = [menu.y + 2 + (a + b) // 2 for a, b in text_rows(inner) if b - a >= 4]
+    check(len(found) == rows, "the %s shows %d rows of text, not %d" % (what, len(found), rows))
+    session.screenshot(what.replace(" ", "-"))
+    return menu, found
 
 
 def menu_command(session, main, row):
     """File, then the row-th command of the menu (0 "To System Tray", 1 "Exit"),
     both with the mouse."""
-    menu, rows = open_file_menu(session, main)
-    session.screenshot("file-menu")
+    menu, rows = open_popup(session, "File menu", 2, lambda: session.click(main.x + 18, main.y + 10))
+    session.click(menu.x + 40, rows[row])
+
+
+def tray_menu_command(session, row):
+    """A right-click on the tray icon, then the row-th entry of its menu (0 "Restore",
+    1 "Update Now", 2 "Exit")."""
+    icon = wait_for("the tray icon", session.tray_icons)[0]
+
+    def right_click():
+        session.click(*icon.centre(), button=3)
+    menu, rows = open_popup(session, "tray menu", 3, right_click)
     session.click(menu.x + 40, rows[row])
 
 
@@ -189,7 +200,10 @@ def walk(session, program_path, work, runtime, out):
     icons = wait_for("the tray icon after the minimise", session.tray_icons)
     expect_equal(len(icons), 1, "tray icons after the minimise")
     session.screenshot("minimised-to-tray")
-    main = restore_by_double_click(session)
+    # This time back through the icon's menu.
+    tray_menu_command(session, 0)
+    main = settled(session, MAIN)
+    wait_for("the tray icon to go", lambda: not session.tray_icons())
     check(not session.x.iconic(main.id), "the window came back minimised")
 
     # (c) A second start while the window sits in the tray.

@@ -407,15 +407,15 @@ class Session:
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
 
-    def click(self, x, y, repeat=1):
+    def click(self, x, y, repeat=1, button=1):
         # "mousemove --sync" waits for the pointer to move: never when it is there already.
         if getattr(self, "_pointer", None) != (x, y):
             self.xdotool("mousemove", "--sync", x, y)
             self._pointer = (x, y)
         if repeat == 1:
-            self.xdotool("click", 1)
+            self.xdotool("click", button)
         else:
-            self.xdotool("click", "--repeat", repeat, "--delay", 120, 1)
+            self.xdotool("click", "--repeat", repeat, "--delay", 120, button)
 
     def keys(self, window, *keys):
         """Gives the window the keyboard focus, then types the keys as real key presses."""
