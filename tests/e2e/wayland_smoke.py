@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end smoke run under Wayland: weston's headless backend, Qt's Wayland platform
-plugin, a private D-Bus session bus with a small StatusNotifierWatcher that also counts
-as the tray host.
+plugin, a private D-Bus session bus with the test's StatusNotifierWatcher and host
+(sni_host.py).
 
 The program starts with "To Tray on Open": its window shows, hides at once and its
 tray item registers with the watcher.  The host's Activate (a click on the item) brings
@@ -10,7 +10,6 @@ program's state dump.  Skips (77) when weston, dbus-daemon, Qt's Wayland plugin 
 Python's D-Bus bindings are missing.
 
 Run by hand:  wayland_smoke.py --program build/app/main/skyticker --data data --out /tmp/out
-The watcher alone:  wayland_smoke.py --watcher LOG   (on the bus of DBUS_SESSION_BUS_ADDRESS)
 """
 
 import argparse
@@ -32,88 +31,8 @@ SETTINGS = "\n".join([
     '"KBIS"', '"KBIS"', '"Bismarck Municipal Airport, ND, United States"', '"English"',
     "#FALSE#", '"yes"', '"kbis"', "46.78", "-100.75", '""', '""', '""', '""', '""', '""']) + "\n"
 
-WATCHER_NAME = "org.kde.StatusNotifierWatcher"
-INTROSPECTION = """<node>
- <interface name="org.kde.StatusNotifierWatcher">
-  <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
-  <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
-  <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-  <property name="ProtocolVersion" type="i" access="read"/>
-  <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
-  <signal name="StatusNotifierHostRegistered"/>
- </interface>
- <interface name="org.freedesktop.DBus.Properties">
-  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
-  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
- </interface>
- <interface name="org.freedesktop.DBus.Introspectable">
-  <method name="Introspect"><arg type="s" direction="out"/></method>
- </interface>
-</node>"""
 
-
-# ---------------------------------------------------------------- the watcher
-
-def run_watcher(log_path):
-    """A StatusNotifierWatcher that says a host is there and logs every item that
-    registers (one JSON line each: the item's bus name and object path)."""
-    import dbus
-    import dbus.service
-    from dbus.mainloop.glib import DBusGMainLoop
-    from gi.repository import GLib
-
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    log = open(log_path, "a", buffering=1)
-
-    class Watcher(dbus.service.Object):
-        def __init__(self):
-            super().__init__(bus, "/StatusNotifierWatcher")
-            self.items = []
-
-        @dbus.service.method(WATCHER_NAME, in_signature="s", out_signature="",
-                             sender_keyword="sender")
-        def RegisterStatusNotifierItem(self, service, sender=None):
-            # An item names either its bus name or, sending from its own, an object path.
-            name, path = (sender, service) if service.startswith("/") else (service, "/StatusNotifierItem")
-            self.items.append("%s%s" % (name, path))
-            log.write(json.dumps({"item": str(name), "path": str(path), "sender": str(sender)}) + "\n")
-            self.StatusNotifierItemRegistered("%s%s" % (name, path))
-
-        @dbus.service.method(WATCHER_NAME, in_signature="s", out_signature="")
-        def RegisterStatusNotifierHost(self, service):
-            pass
-
-        @dbus.service.signal(WATCHER_NAME, signature="s")
-        def StatusNotifierItemRegistered(self, service):
-            pass
-
-        @dbus.service.signal(WATCHER_NAME, signature="")
-        def StatusNotifierHostRegistered(self):
-            pass
-
-        # Qt reads the properties through an interface built from the introspection
-        # data, which must therefore list them.
-        @dbus.service.method(dbus.INTROSPECTABLE_IFACE, in_signature="", out_signature="s")
-        def Introspect(self):
-            return INTROSPECTION
-
-        @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-        def Get(self, interface, prop):
-            return self.GetAll(interface)[prop]
-
-        @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
-        def GetAll(self, interface):
-            return {"IsStatusNotifierHostRegistered": dbus.Boolean(True),
-                    "RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
-                    "ProtocolVersion": dbus.Int32(0)}
-
-    watcher = Watcher()  # noqa: F841 (the name and the object live as long as the loop)
-    name = dbus.service.BusName(WATCHER_NAME, bus)  # noqa: F841
-    log.write(json.dumps({"ready": True}) + "\n")
-    GLib.MainLoop().run()
-
+# ---------------------------------------------------------------- what is needed
 
 def dbus_python():
     """An interpreter that has Python's D-Bus and GLib bindings (Debian's own python3
@@ -137,11 +56,16 @@ def qt_wayland_plugin_missing(program, env):
 # ---------------------------------------------------------------- the run
 
 def read_lines(path):
+    """The lines of a log, each split into words."""
     try:
         with open(path) as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except (OSError, ValueError):
+            return [line.split() for line in f if line.strip()]
+    except OSError:
         return []
+
+
+def read_words(path):
+    return [word for line in read_lines(path) for word in line]
 
 
 def main():
@@ -149,11 +73,7 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("--data")
     parser.add_argument("--out")
-    parser.add_argument("--watcher")
     args = parser.parse_args()
-    if args.watcher:
-        run_watcher(args.watcher)
-        return 0
 
     missing = [t for t in ("weston", "dbus-daemon", "dbus-send") if shutil.which(t) is None]
     python = dbus_python()
@@ -198,10 +118,10 @@ def main():
             print("SKIP: Qt's Wayland platform plugin is not installed (qt6-wayland)")
             return xsession.SKIP
 
-        watcher_log = os.path.join(out, "watcher.jsonl")
-        start([python, os.path.abspath(__file__), "--watcher", watcher_log], "watcher.log", env)
-        wait_for("the tray watcher", lambda: any(e.get("ready") for e in read_lines(watcher_log)),
-                 timeout=10)
+        watcher_log = os.path.join(out, "watcher.log")
+        host = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")
+        start([python, host], "watcher.log", env)
+        wait_for("the tray watcher", lambda: "ready" in read_words(watcher_log), timeout=10)
 
         xsession.copy_data(os.path.abspath(args.data), work)
         with open(os.path.join(work, xsession.SETTINGS_FILE), "w", newline="\r\n") as f:
@@ -221,22 +141,23 @@ def main():
 
         # "To Tray on Open": after the splash the window hides and the item registers.
         item = wait_for("the tray item to register",
-                        lambda: next((e for e in read_lines(watcher_log) if "item" in e), None),
-                        timeout=25)
+                        lambda: next((line[1] for line in read_lines(watcher_log)
+                                      if line[:1] == ["registered"]), None), timeout=25)
         s = state("the window hidden in the tray", lambda s: not s["visible"])
         if s.get("platform") != "wayland":
             raise Failure("the program runs on %r, not on Wayland" % s.get("platform"))
 
         # The host's Activate brings the window back, and the compositor maps it.
-        subprocess.run(["dbus-send", "--session", "--type=method_call", "--dest=" + item["item"],
-                        item["path"], "org.kde.StatusNotifierItem.Activate", "int32:0", "int32:0"],
+        subprocess.run(["dbus-send", "--session", "--type=method_call", "--dest=" + item,
+                        "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", "int32:0",
+                        "int32:0"],
                        env=env, check=True, timeout=10, stdout=subprocess.DEVNULL)
         s = state("the window shown and mapped after Activate",
                   lambda s: s["visible"] and s["exposed"] and s["updates"] > 0)
         if not s["labels"].get("lblTempOut"):
             raise Failure("the window shows no temperature: %r" % s["labels"])
-        print("PASS in %.1f s: item %s%s, window %r shown on Wayland"
-              % (time.monotonic() - started, item["item"], item["path"], s["caption"]))
+        print("PASS in %.1f s: item %s, window %r shown on Wayland"
+              % (time.monotonic() - started, item, s["caption"]))
         return 0
     except Failure as e:
         print("FAIL: %s" % e)
