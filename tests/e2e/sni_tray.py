@@ -9,16 +9,13 @@ the item's menu (DBusMenu) runs "Update Now", "Restore" and "Exit"; after Exit n
 item is left.
 """
 
-import argparse
 import os
-import shutil
 import sys
-import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import Failure, wait_for  # noqa: E402
+from xsession import wait_for  # noqa: E402
 from first_run import MAIN, check, expect_equal  # noqa: E402
 
 try:
@@ -117,7 +114,7 @@ def tile_colours(width, height, data):
     return back, text, edge
 
 
-def hide(session, program):
+def hide(session):
     main = session.wait_window(MAIN)
     session.x.close_request(main.id)
     session.wait_gone(MAIN)
@@ -135,10 +132,11 @@ def walk(session, program_path, work, runtime, out):
     check(not host.registered(), "an item is registered while the window is shown")
 
     # Closing the window puts the item on the bus.
-    hide(session, program)
+    hide(session)
     name = host.wait_item()
     props = host.item_properties(name)
     expect_equal(str(props["Title"]), "SkyTicker", "item title")
+    expect_equal(str(props["Id"]), "SkyTicker", "item id")
     expect_equal(str(props["Status"]), "Active", "item status")
     expect_equal(str(props["Menu"]), MENU_PATH, "item menu")
     tip = state["trayTip"].replace("\r\n", "\n")
@@ -159,7 +157,7 @@ def walk(session, program_path, work, runtime, out):
     program.wait_state("the window shown", lambda s: s["visible"], timeout=8)
 
     # The item's menu: Update Now asks for the weather again, the window stays hidden.
-    hide(session, program)
+    hide(session)
     name = host.wait_item()
     expect_equal(sorted(host.menu_entries(name)), ["Exit", "Restore", "Update Now"], "menu entries")
     updates = program.wait_state("a state dump", lambda s: True)["updates"]
@@ -173,7 +171,7 @@ def walk(session, program_path, work, runtime, out):
     host.wait_no_item("the item to go after Restore")
 
     # Exit from the menu ends the program; no item is left.
-    hide(session, program)
+    hide(session)
     name = host.wait_item()
     host.click_menu(name, "Exit")
     expect_equal(program.wait_exit(10), 0, "exit code after the menu's Exit")
@@ -182,12 +180,6 @@ def walk(session, program_path, work, runtime, out):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-
     if dbus is None:
         # Debian's python3-dbus and python3-gi belong to the system interpreter, which
         # need not be the first python3 on the path.
@@ -201,11 +193,9 @@ def main():
     except ImportError:
         print("SKIP: python3-gi is not installed")
         return xsession.SKIP
-    program = os.path.abspath(args.program)
-    return xsession.run_scenario(
-        "sni_tray", args.out, args.data,
-        lambda session, work, runtime, out: walk(session, program, work, runtime, out),
-        logs=("program.log", "sni-host.log", "dbus-daemon.log"), tools=("dbus-daemon",), tray=False)
+    return xsession.main("sni_tray", __doc__, walk,
+                         logs=("program.log", "sni-host.log", "dbus-daemon.log"),
+                         tools=("dbus-daemon",), tray=False)
 
 
 if __name__ == "__main__":

@@ -16,7 +16,6 @@ with the mouse where a user uses the mouse:
 - File, Exit clicked in the menu ends the program and leaves no icon.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -25,7 +24,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from xsession import Failure, wait_for  # noqa: E402
+from xsession import wait_for  # noqa: E402
 from first_run import (CHOOSER, MAIN, NOTICE, OPENING, PREVIOUS, SPLASH, check,  # noqa: E402
                        click_ok, expect_equal)
 
@@ -249,18 +248,9 @@ def walk(session, program_path, work, runtime, out):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-
-    program = os.path.abspath(args.program)
-    return xsession.run_scenario(
-        "strands", args.out, args.data,
-        lambda session, work, runtime, out: walk(session, program, work, runtime, out),
-        logs=("program.log", "second.log", "third.log", "openbox.log"), tools=("openbox",),
-        window_manager=True)
+    return xsession.main("strands", __doc__, walk,
+                         logs=("program.log", "second.log", "third.log", "openbox.log"),
+                         tools=("openbox",), window_manager=True)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ requests and screenshots, goes through libX11 with ctypes, so the harness needs
 nothing beyond the Python standard library.
 """
 
+import argparse
 import ctypes
 import ctypes.util
 import json
@@ -591,3 +592,19 @@ def run_scenario(name, out_root, data_dir, walk, logs=("program.log",), tools=()
             session.close()
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+def main(name, doc, walk, logs=("program.log",), tools=(), **session_options):
+    """The command line of a run (--program, --data, --out): runs
+    walk(session, program, work, runtime, out) through run_scenario and returns its
+    exit code."""
+    parser = argparse.ArgumentParser(description=doc)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    return run_scenario(
+        name, args.out, args.data,
+        lambda session, work, runtime, out: walk(session, program, work, runtime, out),
+        logs=logs, tools=tools, **session_options)
