@@ -58,10 +58,13 @@ class NotifyAreaTest : public ::testing::Test {
   void SetUp() override {
     record = StartupTrayRecord(&window, SolidIcon(Qt::blue));
     area().setAvailabilityCheck([this] { return trayAvailable; });
+    // Whatever tray the machine running the tests has.
+    area().setTrayKind(TrayKind::XEmbed);
   }
   void TearDown() override {
     Shell_NotifyIcon(kTrayDelete, record);
     area().setAvailabilityCheck({});
+    area().setTrayKind(TrayKind::Unknown);
   }
   static NotifyArea& area() { return NotifyArea::Instance(); }
 
@@ -143,6 +146,15 @@ TEST_F(NotifyAreaTest, MouseEventsArriveAsEventNumbers) {
     EXPECT_EQ(spy[i][1].toUInt(), 1u);
     EXPECT_EQ(spy[i][2].toInt(), expected[i]);
   }
+}
+
+TEST_F(NotifyAreaTest, OnAStatusNotifierTrayTheActivationArrivesAsTheDoubleClick) {
+  area().setTrayKind(TrayKind::StatusNotifier);
+  ASSERT_TRUE(Shell_NotifyIcon(kTrayAdd, record));
+  QSignalSpy spy(&area(), &NotifyArea::trayEvent);
+  emit area().trayIcon(&window, 1)->activated(QSystemTrayIcon::Trigger);
+  ASSERT_EQ(spy.size(), 1);
+  EXPECT_EQ(spy[0][2].toInt(), kTrayLeftDoubleClick);
 }
 
 TEST(NoTrayReport, TellsTheUserOnlyOnce) {
