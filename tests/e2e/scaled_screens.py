@@ -8,7 +8,6 @@ tray, whose icon shows the temperature tile.  Screenshots of the main window and
 the tray corner go to the output folder (main-window-scale2.png, tray-icon-scale2.png).
 """
 
-import argparse
 import os
 import sys
 import time
@@ -67,15 +66,7 @@ def walk(session, program_path, work, runtime, out):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    program = os.path.abspath(args.program)
-    return xsession.run_scenario("scaled_screens", args.out, args.data,
-                                 lambda session, work, runtime, out: walk(session, program, work,
-                                                                          runtime, out))
+    return xsession.main("scaled_screens", __doc__, walk)
 
 
 if __name__ == "__main__":
