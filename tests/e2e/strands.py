@@ -162,6 +162,8 @@ def walk(session, program_path, work, runtime, out):
     expect_equal(lines[:3], ['"KBIS"', '"KBIS"', '"Bismarck"'], "station saved after the closed chooser")
     expect_equal(lines[6], '"kbis"', "radar site saved after the closed chooser")
     main = settled(session, MAIN)
+    # The class docks and desktop entries match the window by.
+    expect_equal(session.x.property_texts(main.id, "WM_CLASS"), ["skyticker", "SkyTicker"], "WM_CLASS")
     program.wait_state("the default station's weather",
                        lambda s: s["labels"]["lblTempOut"]["text"] == "32", timeout=15)
     session.screenshot("default-station")

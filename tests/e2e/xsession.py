@@ -261,23 +261,34 @@ class X11:
         return [w for w in self.clients()
                 if w.name is not None and pattern.fullmatch(w.name) and (w.viewable or not viewable)]
 
-    def property_cardinals(self, wid, name):
-        """A window property of 32-bit values (WM_STATE, _NET_FRAME_EXTENTS ...)."""
+    def _property(self, wid, name, want_format):
+        """A window property's items when they have the given format (8 or 32 bits)."""
         atom = self.lib.XInternAtom(self.display, name.encode(), 0)
         actual, fmt = ctypes.c_ulong(), ctypes.c_int()
         count, after = ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.POINTER(ctypes.c_ubyte)()
-        if self.lib.XGetWindowProperty(self.display, wid, atom, 0, 64, 0, 0, ctypes.byref(actual),
+        if self.lib.XGetWindowProperty(self.display, wid, atom, 0, 1024, 0, 0, ctypes.byref(actual),
                                        ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
                                        ctypes.byref(data)) != 0 or not data:
-            return []
+            return None
         try:
-            if fmt.value != 32:
-                return []
-            longs = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))
+            if fmt.value != want_format:
+                return None
+            if want_format == 8:
+                return ctypes.string_at(data, count.value)
+            longs = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))  # Xlib hands 32-bit items as longs
             return [longs[i] for i in range(count.value)]
         finally:
             self.lib.XFree(data)
+
+    def property_cardinals(self, wid, name):
+        """A window property of 32-bit values (WM_STATE, _NET_FRAME_EXTENTS ...)."""
+        return self._property(wid, name, 32) or []
+
+    def property_texts(self, wid, name):
+        """A window property of NUL-separated texts (WM_CLASS ...)."""
+        raw = self._property(wid, name, 8)
+        return [t.decode("utf-8", "replace") for t in raw.split(b"\0") if t] if raw else []
 
     def iconic(self, wid):
         """Whether the window manager holds the window minimised (WM_STATE Iconic)."""
