@@ -166,6 +166,9 @@ void TrayShell::RestoreFromTray() {
     if (context_.forceNistUpdate) context_.forceNistUpdate();
   }
   if (window->isVisible() && !blocked) {
+    // An icon left while the window is shown (it came back some other way) goes too:
+    // the icon stands for the hidden window.
+    Shell_NotifyIcon(kTrayDelete, record_);
     window->raise();
     window->activateWindow();
     window->setFocus(Qt::OtherFocusReason);

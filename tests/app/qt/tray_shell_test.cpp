@@ -270,6 +270,14 @@ TEST_F(TrayShellTest, AnIconAlreadyThereIsNeverReadAsNoTray) {
   trayClick(QSystemTrayIcon::DoubleClick);
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(iconAdded());
+
+  // Shown again with the icon left behind: a double-click on it takes it away.
+  shell->HideToTray();
+  window.show();
+  trayClick(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+  EXPECT_EQ(forcedClock, 1) << "the window did not come back from the tray this time";
 }
 
 TEST_F(TrayShellTest, OnAStatusNotifierTrayTheActivationRestores) {
