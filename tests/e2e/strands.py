@@ -28,7 +28,7 @@ from xsession import wait_for  # noqa: E402
 from first_run import (CHOOSER, MAIN, NOTICE, OPENING, PREVIOUS, SPLASH, check,  # noqa: E402
                        click_ok, expect_equal)
 
-TITLE_BAR = 20  # openbox's title bar in openbox-rc.xml's theme, above the client area
+TITLE_BAR = 20  # openbox's title bar above the client area, where the window does not say
 
 
 def settled(session, name, timeout=10):
@@ -50,11 +50,13 @@ def settled(session, name, timeout=10):
     return wait_for("the window %r in its place" % name, same_place, timeout=timeout)
 
 
-def title_button(window, which):
+def title_button(session, window, which):
     """The centre of a button in openbox's title bar (layout "LIC": label, minimise,
-    close, packed against the right edge)."""
+    close, packed against the right edge; openbox-rc.xml fixes the theme and font)."""
     from_right = {"close": 10, "minimise": 26}[which]
-    return window.x + window.width - from_right, window.y - TITLE_BAR // 2
+    extents = session.x.property_cardinals(window.id, "_NET_FRAME_EXTENTS")  # left right top bottom
+    title = extents[2] if len(extents) == 4 and extents[2] > 4 else TITLE_BAR
+    return window.x + window.width - from_right, window.y - title // 2
 
 
 def text_rows(picture, dark=110):
@@ -156,7 +158,7 @@ def walk(session, program_path, work, runtime, out):
     click_ok(session, opening, 618, 533)
     chooser = settled(session, CHOOSER)
     session.screenshot("chooser")
-    session.click(*title_button(chooser, "close"))
+    session.click(*title_button(session, chooser, "close"))
     session.wait_gone(CHOOSER)
     lines = program.settings_text().splitlines()
     expect_equal(lines[:3], ['"KBIS"', '"KBIS"', '"Bismarck"'], "station saved after the closed chooser")
@@ -182,7 +184,7 @@ def walk(session, program_path, work, runtime, out):
     main = restore_by_double_click(session)
 
     # The close box afterwards: the icon is found, no "no tray" message.
-    session.click(*title_button(main, "close"))
+    session.click(*title_button(session, main, "close"))
     session.wait_gone(MAIN)
     stays_hidden(session, 0.6)
     no_message_box(session)
@@ -196,7 +198,7 @@ def walk(session, program_path, work, runtime, out):
     main = restore_by_double_click(session)
 
     # (a) The window manager's minimise button: into the tray like the close box.
-    session.click(*title_button(main, "minimise"))
+    session.click(*title_button(session, main, "minimise"))
     session.wait_gone(MAIN)
     icons = wait_for("the tray icon after the minimise", session.tray_icons)
     expect_equal(len(icons), 1, "tray icons after the minimise")
@@ -208,7 +210,7 @@ def walk(session, program_path, work, runtime, out):
     check(not session.x.iconic(main.id), "the window came back minimised")
 
     # (c) A second start while the window sits in the tray.
-    session.click(*title_button(main, "close"))
+    session.click(*title_button(session, main, "close"))
     session.wait_gone(MAIN)
     wait_for("the tray icon", session.tray_icons)
     second, box = second_start(session, argv, work, runtime, "second")
@@ -224,7 +226,7 @@ def walk(session, program_path, work, runtime, out):
     def back_on_screen():
         found = session.x.find(MAIN)
         return found and not session.x.iconic(found[0].id)
-    session.click(*title_button(main, "minimise"))
+    session.click(*title_button(session, main, "minimise"))
     wait_for("the window to be minimised", lambda: session.x.iconic(main.id), timeout=5)
     time.sleep(0.6)
     check(session.x.iconic(main.id), "the minimised window did not stay minimised")
@@ -234,7 +236,7 @@ def walk(session, program_path, work, runtime, out):
     wait_for("the window back from the taskbar", back_on_screen, timeout=5)
     main = settled(session, MAIN)
     # Minimised again, a second start brings it back as well.
-    session.click(*title_button(main, "minimise"))
+    session.click(*title_button(session, main, "minimise"))
     wait_for("the window to be minimised", lambda: session.x.iconic(main.id), timeout=5)
     second, box = second_start(session, argv, work, runtime, "third")
     wait_for("the window back after a second start", back_on_screen, timeout=10)
