@@ -218,6 +218,16 @@ Settings DefaultSettings() {
   return s;
 }
 
+void ApplyDefaultStation(Settings& settings) {
+  const Settings d = DefaultSettings();
+  settings.StationId = d.StationId;
+  settings.MosStationId = d.MosStationId;
+  settings.StationName = d.StationName;
+  settings.RadarSiteId = d.RadarSiteId;
+  settings.Latitude = d.Latitude;
+  settings.Longitude = d.Longitude;
+}
+
 bool SettingsFileExists(const std::string& path) {
   std::error_code ec;
   const fs::path p(path);

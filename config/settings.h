@@ -28,6 +28,10 @@ inline constexpr std::string_view kNoSite = "++++";
 // are empty.
 Settings DefaultSettings();
 
+// Puts the default station into settings: its identifier, name, guidance station,
+// radar site and position (what a first run keeps when no station was chosen).
+void ApplyDefaultStation(Settings& settings);
+
 // True when path names an ordinary (non-hidden) file.
 bool SettingsFileExists(const std::string& path = kSettingsFileName);
 

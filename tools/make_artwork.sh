@@ -4,6 +4,7 @@
 #   opening.png     618 x 533  first-run introduction (the window puts "Ok" near the bottom centre)
 #   traynotice.png  300 x 150  the tray notice with a small picture of the tray
 #   about.png       100 x 239  sky picture of the About box
+#   (each of the four also as name@2x.png at twice the size)
 #   icons/org.skyticker.SkyTicker.svg       the application icon, kept as SVG
 #   icons/hicolor/<N>x<N>/apps/org.skyticker.SkyTicker.png
 #                   the icon at 16, 22, 24, 32, 48, 64, 128 and 256 pixels
@@ -60,9 +61,11 @@ icon() {  # name, x, y, size, [opacity]
   printf '</svg></g>\n'
 }
 
+# Each picture also goes out at twice its size as name@2x.png, for screens scaled by 2.
 render() {  # svg file, width, height, output png
   rsvg-convert -w "$2" -h "$3" "$work/$1" -o "$out/$4"
-  echo "wrote $out/$4"
+  rsvg-convert -w "$(($2 * 2))" -h "$(($3 * 2))" "$work/$1" -o "$out/${4%.png}@2x.png"
+  echo "wrote $out/$4 and ${4%.png}@2x.png"
 }
 
 TITLE='font-family="Comic Neue" font-weight="bold"'

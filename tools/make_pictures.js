@@ -1,5 +1,6 @@
 #!/usr/bin/env node
-// Renders the thirty 85 x 77 sky and weather pictures into data/Graphics/.
+// Renders the thirty 85 x 77 sky and weather pictures into data/Graphics/, each
+// also at 170 x 154 as name@2x.jpg for screens scaled by 2.
 //
 // Source: the static "fill" design of Meteocons (npm @bybas/weather-icons 2.0.0,
 // MIT, (c) Bas Milius).  Each picture is an SVG of our own: a background plus
@@ -191,16 +192,25 @@ function pictureSvg(kind, stars, layers, viewBox) {
     `${starMarkup}\n${rendered.map((r) => r.body).join('\n')}\n</svg>\n</svg>\n`;
 }
 
+// Each picture is written twice from the same SVG: at its size and, as name@2x.jpg,
+// at twice its size for screens with a scale factor of 2.
+const SCALES = [1, 2];
+
 function render(svg, outFile, work) {
   const base = path.basename(outFile, '.jpg');
   const svgFile = path.join(work, `${base}.svg`);
-  const pngFile = path.join(work, `${base}.png`);
   fs.writeFileSync(svgFile, svg);
-  execFileSync('rsvg-convert', ['-w', String(W), '-h', String(H), svgFile, '-o', pngFile]);
-  // 4:4:4 keeps the thin coloured marks (drops, bolt) crisp at this size;
-  // -strip leaves out metadata so that reruns give identical files.
-  execFileSync(CONVERT, [pngFile, '-background', BACKGROUNDS.day.top, '-flatten', '-strip',
-    '-sampling-factor', '1x1', '-quality', JPEG_QUALITY, outFile]);
+  for (const scale of SCALES) {
+    const suffix = scale === 1 ? '' : `@${scale}x`;
+    const pngFile = path.join(work, `${base}${suffix}.png`);
+    const jpgFile = path.join(path.dirname(outFile), `${base}${suffix}.jpg`);
+    execFileSync('rsvg-convert', ['-w', String(W * scale), '-h', String(H * scale), svgFile,
+      '-o', pngFile]);
+    // 4:4:4 keeps the thin coloured marks (drops, bolt) crisp at this size;
+    // -strip leaves out metadata so that reruns give identical files.
+    execFileSync(CONVERT, [pngFile, '-background', BACKGROUNDS.day.top, '-flatten', '-strip',
+      '-sampling-factor', '1x1', '-quality', JPEG_QUALITY, jpgFile]);
+  }
 }
 
 function main() {
@@ -216,7 +226,7 @@ function main() {
     render(pictureSvg('weather', false, layers, VIEW_WEATHER), path.join(OUT, `${key}.jpg`), work);
   }
   if (keepAt < 0) fs.rmSync(work, { recursive: true, force: true });
-  console.log(`wrote ${SKY.length + WEATHER.length} pictures to ${OUT}`);
+  console.log(`wrote ${SKY.length + WEATHER.length} pictures (and their @2x) to ${OUT}`);
 }
 
 main();

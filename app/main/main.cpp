@@ -12,6 +12,7 @@
 #include "config/program_options.h"
 #include "app/qt/app_icon.h"
 #include "app/qt/frmmain.h"
+#include "app/qt/single_instance.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
 #include "demo/qt/demo_server.h"
@@ -73,6 +74,10 @@ std::optional<int> AnswerWithoutDisplay(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const std::optional<int> code = AnswerWithoutDisplay(argc, argv)) return *code;
   QApplication app(argc, argv);  // takes the Qt options out of argv
+  // The names the desktop entry and the tray know the program by.  The display
+  // name follows the application name; set on its own it would be appended to
+  // every window title.
+  QApplication::setApplicationName(QStringLiteral("SkyTicker"));
   QApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion()));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
   // The window hides in the tray and small windows come and go: only File, Exit ends.
@@ -88,6 +93,11 @@ int main(int argc, char** argv) {
   const FileEnvironment files =
       FileEnvironmentFromProcess(QCoreApplication::applicationFilePath().toStdString());
   const std::string dataFolder = DataFolder(files);
+
+  // A copy that already runs is asked for its window before this one starts
+  // anything (servers, windows, requests).
+  SingleInstance instance;
+  if (instance.RefuseSecondInstance()) return 0;
 
   // The demo only replaces where the data comes from; everything below is the same.
   std::unique_ptr<DemoServer> demo;
@@ -137,8 +147,11 @@ int main(int argc, char** argv) {
   trayContext.settings = &settings;
   trayContext.saveSettings = [&window] { window.SaveSettingsNow(); };
   trayContext.forceNistUpdate = [&clock] { clock.ForceNistUpdate(); };
+  trayContext.updateNow = [&window] { window.mnuToolsUpdate->trigger(); };
+  trayContext.exitProgram = [&window] { window.mnuFile_Exit->trigger(); };
   trayContext.maker = endpoints.maker;
   trayContext.dataFolder = QString::fromStdString(dataFolder);
+  trayContext.instance = &instance;
   TrayShell tray(std::move(trayContext));
   window.SetHooks(tray.Hooks());
 

@@ -22,14 +22,17 @@
 #include <QScreen>
 #include <QTime>
 #include <QUrl>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include "config/endpoints.h"
 #include "config/file_locations.h"
 #include "app/links.h"
+#include "app/qt/memory.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
 #include "app/qt/read_monitor.h"
+#include "app/qt/placement.h"
 #include "config/settings.h"
 #include "display/qt/design_font.h"
 #include "display/read_status.h"
@@ -132,10 +135,11 @@ void ShowConnectionWindow(QWidget* parent, const QString& text) {
 frmMain::frmMain(MainContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), hooks_(std::move(context_.hooks)) {
   setObjectName(QStringLiteral("frmMain"));
-  // Fixed single border, no minimise or maximise box, a taskbar button.
+  // Fixed single border, a minimise box (it hides the window in the tray like the
+  // close box), no maximise box, a taskbar button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(QStringLiteral("SkyTicker - Sky Ticker"));
   windFont_ = ComicFont(8.25);
   stateFile_ = qEnvironmentVariable("SKYTICKER_STATE_FILE");
@@ -158,6 +162,8 @@ frmMain::frmMain(MainContext context, QWidget* parent)
   connect(&tmrForecast, &QTimer::timeout, this, &frmMain::OnTmrForecast);
   connect(&tmr5Sec, &QTimer::timeout, this, &frmMain::OnTmr5Sec);
   tmrGetObs.start();
+  // The radar picture and the window buffers come and go for as long as the program runs.
+  KeepLargeBlocksApart();
 }
 
 frmMain::~frmMain() {
@@ -378,10 +384,11 @@ bool frmMain::Startup() {
     StationChange(true);
   }
 
-  // Centred on the screen.
+  // Centred on the screen (on Wayland the compositor places it).
   adjustSize();
   setFixedSize(size());
-  if (QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
+  if (QScreen* where = screen())
+    PlaceWindow(this, where->availableGeometry().center() - rect().center());
   show();
 
   hooks_.fillTrayRecord();
@@ -494,11 +501,12 @@ void frmMain::PaintPanel(const PanelModel& panel) {
   lblPressOut->setText(Q(panel.lblPressOut));
   lblCigOut->setText(Q(panel.lblCigOut));
 
-  PicWindOut->SetDrawing(WindPicture(panel.wind, windFont_));
+  PicWindOut->SetDrawing(WindPicture(panel.wind, windFont_, PicWindOut->devicePixelRatioF()));
 
   switch (panel.skyStep) {
     case SkyStep::Missing:
-      picSkyOut->SetDrawing(MissingMark(picSkyOut->areaSize(), picSkyOut->font()));
+      picSkyOut->SetDrawing(
+          MissingMark(picSkyOut->areaSize(), picSkyOut->font(), picSkyOut->devicePixelRatioF()));
       picSkyOut->setToolTip(Q(panel.skyTip));
       break;
     case SkyStep::Keep:
@@ -539,6 +547,9 @@ void frmMain::ResetDisplay() {
 void frmMain::StationChange(bool firstRun) {
   ResetDisplay();
   hooks_.showChooser(firstRun);
+  // A first chooser closed without a choice (its title-bar close box) must not save
+  // an empty station that no request could ever be made for.
+  if (firstRun && context_.settings.StationId.empty()) ApplyDefaultStation(context_.settings);
   SaveSettingsNow();
   QCoreApplication::processEvents();
   MOS_Reset(context_.mos);
@@ -650,8 +661,17 @@ void frmMain::OnForceUpdate() {
 }
 
 void frmMain::OnRadar() {
-  if (!radar_) radar_ = hooks_.createRadar(this);
-  if (!radar_) return;
+  if (!radar_) {
+    radar_ = hooks_.createRadar(this);
+    if (!radar_) return;
+    // Closing the radar window frees it with its pictures, the largest memory the
+    // program holds; the next opening makes it anew (it loads afresh either way) at
+    // the place where it was.
+    radar_->setAttribute(Qt::WA_DeleteOnClose);
+    radar_->installEventFilter(this);
+    connect(radar_, &QObject::destroyed, this, [] { ReturnFreedMemoryLater(); });
+    if (radarPlace_) PlaceWindow(radar_, *radarPlace_);
+  }
   radar_->show();
   radar_->raise();
   radar_->activateWindow();
@@ -665,6 +685,17 @@ void frmMain::closeEvent(QCloseEvent* event) {
   hooks_.hideToTray();
 }
 
+void frmMain::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  // Off to the tray, most likely for a long time.
+  if (!event->spontaneous()) ReturnFreedMemoryLater();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == radar_ && event->type() == QEvent::Close) radarPlace_ = radar_->pos();
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void frmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
@@ -674,11 +705,12 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 bool frmMain::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) {
-    // The window took the focus: make sure it is visible and not minimised.
-    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!isVisible()) setVisible(true);
-  }
+  // The window took the focus: make sure it is not minimised.  An activation that
+  // reaches a hidden window is a late one (a menu that closes hands the focus back
+  // after its command hid the window in the tray) and must not show it again.
+  if (event->type() == QEvent::WindowActivate && isVisible() &&
+      (windowState() & Qt::WindowMinimized))
+    setWindowState(windowState() & ~Qt::WindowMinimized);
   return QMainWindow::event(event);
 }
 
@@ -747,6 +779,10 @@ QJsonObject frmMain::StateSnapshot() const {
       {"caption", windowTitle()},
       {"visible", isVisible()},
       {"minimized", bool(windowState() & Qt::WindowMinimized)},
+      // Whether the window system shows the window (mapped and not covered away).
+      {"exposed", windowHandle() && windowHandle()->isExposed()},
+      {"platform", QGuiApplication::platformName()},
+      {"devicePixelRatio", devicePixelRatioF()},
       {"updates", updates_},
       {"labels", labels},
       {"pictures", pictures},

@@ -158,7 +158,9 @@ class frmMain : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -186,6 +188,7 @@ class frmMain : public QMainWindow {
   QStringList missingPictures_;
   QPointer<QWidget> radar_;
   ReadMonitor* monitor_ = nullptr;  // a child of the window
+  std::optional<QPoint> radarPlace_;  // where the radar window was when last closed
   QString stateFile_;
   int updates_ = 0;
 };

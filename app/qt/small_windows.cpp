@@ -13,6 +13,7 @@
 #include "app/links.h"
 #include "app/qt/open_link.h"
 #include "config/file_locations.h"
+#include "app/qt/placement.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void CentreOnOwner(QWidget* window) {
   } else {
     return;
   }
-  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  PlaceWindow(window, area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 // A borderless picture window: the picture fills the client area, the "Ok" button
@@ -86,15 +87,21 @@ QPushButton* FramelessPictureWindow(QDialog* window, QLabel* picture, QSize size
 
 }  // namespace
 
-QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fallbackText) {
-  QPixmap picture(fileName);
-  if (!picture.isNull()) {
-    if (picture.size() != size) {
-      picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fallbackText,
+                         qreal ratio) {
+  const QImage image = ReadPicture(fileName, ratio);
+  if (!image.isNull()) {
+    QPixmap picture = QPixmap::fromImage(image);
+    const QSize pixels = size * picture.devicePixelRatio();
+    if (picture.size() != pixels) {
+      const qreal pictureRatio = picture.devicePixelRatio();
+      picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      picture.setDevicePixelRatio(pictureRatio);
     }
     return picture;
   }
-  QPixmap standIn(size);
+  QPixmap standIn(size * ratio);
+  standIn.setDevicePixelRatio(ratio);
   standIn.fill(QColor(222, 234, 250));
   QPainter p(&standIn);
   p.setPen(QColor(20, 40, 90));

@@ -9,6 +9,8 @@
 #include <QString>
 #include <string>
 
+#include "display/qt/scaled_picture.h"
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -19,8 +21,10 @@ inline constexpr const char* kTrayNoticePicture = "traynotice.png";
 inline constexpr const char* kAboutPicture = "about.png";
 
 // The picture file scaled to size, or, when it cannot be read, a light panel of
-// that size carrying fallbackText.
-QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fallbackText);
+// that size carrying fallbackText.  On a scaled screen the file's double-size
+// companion is used where there is one, and the panel is drawn at that ratio.
+QPixmap PictureOrStandIn(const QString& fileName, QSize size, const QString& fallbackText,
+                         qreal ratio = PreferredPictureRatio());
 
 // Start-up splash: no border, centred on the screen, 550 x 300, closes itself
 // 3800 ms after it opens.  Nothing the user does closes it earlier.

@@ -1,8 +1,10 @@
 #include "app/qt/tray.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 
 #include "app/qt/messages.h"
+#include "app/qt/tray_kind.h"
 
 TrayRecord StartupTrayRecord(QWidget* window, const QIcon& windowIcon) {
   TrayRecord record;
@@ -12,10 +14,11 @@ TrayRecord StartupTrayRecord(QWidget* window, const QIcon& windowIcon) {
   return record;
 }
 
-int TrayEventNumber(QSystemTrayIcon::ActivationReason reason) {
+int TrayEventNumber(QSystemTrayIcon::ActivationReason reason, TrayKind kind) {
   switch (reason) {
     case QSystemTrayIcon::DoubleClick: return kTrayLeftDoubleClick;
-    case QSystemTrayIcon::Trigger: return kTrayLeftButtonUp;
+    case QSystemTrayIcon::Trigger:
+      return kind == TrayKind::StatusNotifier ? kTrayLeftDoubleClick : kTrayLeftButtonUp;
     case QSystemTrayIcon::Context: return kTrayRightButtonUp;
     case QSystemTrayIcon::MiddleClick: return kTrayMiddleButtonUp;
     case QSystemTrayIcon::Unknown: break;
@@ -29,14 +32,29 @@ NotifyArea& NotifyArea::Instance() {
   return *instance;
 }
 
-NotifyArea::NotifyArea(QObject* parent) : QObject(parent) {}
+NotifyArea::NotifyArea(QObject* parent) : QObject(parent), kind_(new TrayKindProbe(this)) {}
 
 void NotifyArea::setAvailabilityCheck(std::function<bool()> check) {
   availability_ = std::move(check);
 }
 
-bool NotifyArea::available() const {
+bool NotifyArea::available() {
+  kind_->Start();
   return availability_ ? availability_() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+TrayKind NotifyArea::trayKind() const { return kind_->kind(); }
+
+void NotifyArea::setTrayKind(TrayKind kind) { kind_->setKind(kind); }
+
+void NotifyArea::setContextMenu(QWidget* window, uint32_t id, QMenu* menu) {
+  const Key key(window, id);
+  if (menu) {
+    menus_[key] = menu;
+  } else {
+    menus_.erase(key);
+  }
+  if (QSystemTrayIcon* icon = trayIcon(window, id)) icon->setContextMenu(menu);
 }
 
 void NotifyArea::apply(QSystemTrayIcon& icon, const TrayRecord& record) {
@@ -69,11 +87,13 @@ bool NotifyArea::request(int request, const TrayRecord& record) {
       if (it != icons_.end() || !available()) return false;
       auto* icon = new QSystemTrayIcon(this);
       apply(*icon, record);
+      if (auto menu = menus_.find(key); menu != menus_.end() && menu->second)
+        icon->setContextMenu(menu->second);
       QWidget* window = record.window;
       const quint32 id = record.id;
       connect(icon, &QSystemTrayIcon::activated, this,
               [this, window, id](QSystemTrayIcon::ActivationReason reason) {
-                emit trayEvent(window, id, TrayEventNumber(reason));
+                emit trayEvent(window, id, TrayEventNumber(reason, trayKind()));
               });
       icon->show();
       if (!icon->isVisible()) {

@@ -2,7 +2,10 @@
 // The notification-area layer: one record per tray icon and three requests on it
 // (add, modify, delete), over QSystemTrayIcon.  Mouse events on an icon come back
 // as the event numbers of the classic tray callback, so the window code only has
-// to look for a left double-click.
+// to look for a left double-click.  A StatusNotifierItem tray (the D-Bus tray of
+// most desktops) has no double-click: its host sends an activation on a single
+// click, which is that tray's way of opening the program, so it arrives as the
+// double-click.
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +18,13 @@
 
 #include "display/tray_tip.h"
 
+class QMenu;
 class QWidget;
+class TrayKindProbe;
+
+// Which tray the desktop offers.  Qt uses a StatusNotifierItem when a host is
+// registered with the session bus's watcher, and the XEmbed tray otherwise.
+enum class TrayKind { Unknown, XEmbed, StatusNotifier };
 
 // Requests.
 inline constexpr int kTrayAdd = 0;
@@ -51,8 +60,10 @@ struct TrayRecord {
 // "SkyTicker Loading...".
 TrayRecord StartupTrayRecord(QWidget* window, const QIcon& windowIcon);
 
-// The event number for a QSystemTrayIcon activation.
-int TrayEventNumber(QSystemTrayIcon::ActivationReason reason);
+// The event number for a QSystemTrayIcon activation on a tray of the given kind
+// (while the kind is not known yet, the XEmbed numbers).
+int TrayEventNumber(QSystemTrayIcon::ActivationReason reason,
+                    TrayKind kind = TrayKind::XEmbed);
 
 class NotifyArea : public QObject {
   Q_OBJECT
@@ -73,7 +84,17 @@ class NotifyArea : public QObject {
   // How the layer asks whether a notification area exists; tests and special
   // hosts replace it.  An empty function restores the default check.
   void setAvailabilityCheck(std::function<bool()> check);
-  bool available() const;
+  bool available();
+
+  // The kind of tray, as far as known (the question goes to the session bus with
+  // the first availability check or add, when Qt asks its own).
+  TrayKind trayKind() const;
+  // Fixes the kind (tests, special hosts); Unknown asks the session bus again.
+  void setTrayKind(TrayKind kind);
+
+  // The right-click menu of the icon of (window, id), set on every later add;
+  // null removes it.  The menu must outlive its use here.
+  void setContextMenu(QWidget* window, uint32_t id, QMenu* menu);
 
  signals:
   // The callback: a mouse event on the icon of (window, id).
@@ -85,7 +106,9 @@ class NotifyArea : public QObject {
 
   using Key = std::pair<QWidget*, uint32_t>;
   std::map<Key, QPointer<QSystemTrayIcon>> icons_;
+  std::map<Key, QPointer<QMenu>> menus_;
   std::function<bool()> availability_;
+  TrayKindProbe* kind_ = nullptr;
 };
 
 // Shell-style entry point: request is kTrayAdd, kTrayModify or kTrayDelete.

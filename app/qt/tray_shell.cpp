@@ -1,7 +1,9 @@
 #include "app/qt/tray_shell.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,13 +25,43 @@ bool AnyShown() {
 }  // namespace
 
 TrayShell::TrayShell(TrayShellContext context, QObject* parent)
-    : QObject(parent), context_(std::move(context)), lock_(context_.lockPath) {
+    : QObject(parent), context_(std::move(context)) {
   record_.window = context_.window;
+  instance_ = context_.instance;
+  if (!instance_) {
+    ownInstance_ = std::make_unique<SingleInstance>(context_.lockPath);
+    instance_ = ownInstance_.get();
+  }
+  connect(instance_, &SingleInstance::restoreRequested, this, &TrayShell::RestoreRequest);
   connect(&NotifyArea::Instance(), &NotifyArea::trayEvent, this, &TrayShell::OnTrayEvent);
   if (context_.window) context_.window->installEventFilter(this);
+  BuildTrayMenu();
 }
 
-TrayShell::~TrayShell() { RemoveTrayIcon(); }
+TrayShell::~TrayShell() {
+  RemoveTrayIcon();
+  NotifyArea::Instance().setContextMenu(record_.window, record_.id, nullptr);
+}
+
+void TrayShell::BuildTrayMenu() {
+  menu_ = std::make_unique<QMenu>();
+  menu_->setObjectName(QStringLiteral("trayMenu"));
+  QAction* restore = menu_->addAction(QStringLiteral("Restore"));
+  restore->setObjectName(QStringLiteral("trayRestore"));
+  connect(restore, &QAction::triggered, this, &TrayShell::RestoreFromTray);
+  QAction* update = menu_->addAction(QStringLiteral("Update Now"));
+  update->setObjectName(QStringLiteral("trayUpdateNow"));
+  connect(update, &QAction::triggered, this, [this] {
+    if (context_.updateNow) context_.updateNow();
+  });
+  menu_->addSeparator();
+  QAction* exit = menu_->addAction(QStringLiteral("Exit"));
+  exit->setObjectName(QStringLiteral("trayExit"));
+  connect(exit, &QAction::triggered, this, [this] {
+    if (context_.exitProgram) context_.exitProgram();
+  });
+  NotifyArea::Instance().setContextMenu(record_.window, record_.id, menu_.get());
+}
 
 ShellHooks TrayShell::Hooks() {
   QPointer<TrayShell> self(this);
@@ -82,11 +114,7 @@ void TrayShell::ShowSplash() {
   splash.exec();
 }
 
-bool TrayShell::RefuseSecondInstance() {
-  if (lock_.acquire() != InstanceLock::Result::AlreadyRunning) return false;
-  ShowPreviousInstanceMessage();
-  return true;
-}
+bool TrayShell::RefuseSecondInstance() { return instance_->RefuseSecondInstance(); }
 
 void TrayShell::ShowOpening() {
   frmOpening opening(context_.window, context_.dataFolder);
@@ -112,7 +140,9 @@ void TrayShell::FillTrayRecord() {
 void TrayShell::HideToTray() {
   QWidget* window = context_.window;
   window->hide();
-  if (!Shell_NotifyIcon(kTrayAdd, record_)) {
+  // An icon that is still there is kept: it proves there is a tray.
+  const bool iconThere = NotifyArea::Instance().isAdded(record_.window, record_.id);
+  if (!iconThere && !Shell_NotifyIcon(kTrayAdd, record_)) {
     // Nothing would bring a hidden window back.
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -123,8 +153,10 @@ void TrayShell::HideToTray() {
 }
 
 void TrayShell::MinimiseHandling() {
-  context_.window->hide();
-  if (NotifyArea::Instance().available()) TrayNoticeCheck();
+  // Hidden without an icon nothing would bring the window back: with a tray it goes
+  // there like on a close request, without one it stays on the taskbar.
+  if (!NotifyArea::Instance().available()) return;
+  HideToTray();
 }
 
 void TrayShell::RestoreFromTray() {
@@ -137,16 +169,33 @@ void TrayShell::RestoreFromTray() {
     if (context_.forceNistUpdate) context_.forceNistUpdate();
   }
   if (window->isVisible() && !blocked) {
+    // An icon left while the window is shown (it came back some other way) goes too:
+    // the icon stands for the hidden window.
+    Shell_NotifyIcon(kTrayDelete, record_);
     window->raise();
     window->activateWindow();
     window->setFocus(Qt::OtherFocusReason);
   }
 }
 
+void TrayShell::RestoreRequest() {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // The splash, the opening window, the chooser, the tray notice or a message:
+    // it has to be answered first, so it is what comes forward.
+    modal->raise();
+    modal->activateWindow();
+    return;
+  }
+  QWidget* window = context_.window;
+  if (window->isVisible() && window->isMinimized())
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  RestoreFromTray();
+}
+
 void TrayShell::RemoveTrayIcon() { Shell_NotifyIcon(kTrayDelete, record_); }
 
 void TrayShell::UpdateTray(const PanelModel& panel) {
-  record_.icon = MakeTrayIcon(tile_.draw(QString::fromStdString(panel.trayText)));
+  record_.icon = tiles_.draw(QString::fromStdString(panel.trayText));
   record_.tip = panel.trayTip;  // already the 64-character field
   Shell_NotifyIcon(kTrayModify, record_);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The tray behaviour of the main window and the small windows it opens: hiding to
-// the tray, the one-time tray notice, the double-click that brings the window back,
-// the tray picture of every display update, and the splash / second-instance /
-// opening / About steps.  It works on any window, so the main window only forwards
+// the tray, the one-time tray notice, the double-click (a single click on a
+// StatusNotifierItem tray) and the icon's menu that bring the window back, the tray
+// picture of every display update, and the splash / second-instance / opening /
+// About steps.  It works on any window, so the main window only forwards
 // its close, minimise, exit and update moments here.
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/qt/shell_hooks.h"
@@ -14,6 +16,7 @@
 #include "app/qt/tray.h"
 #include "display/qt/tray_tile.h"
 
+class QMenu;
 class QWidget;
 struct PanelModel;
 struct Settings;
@@ -23,9 +26,14 @@ struct TrayShellContext {
   Settings* settings = nullptr;             // ShowTrayNotice is read and cleared here
   std::function<void()> saveSettings;       // writes the settings file (tells the user on failure)
   std::function<void()> forceNistUpdate;    // ucGetNistTime1.ForceNistUpdate
+  std::function<void()> updateNow;          // the window's "Update Now" (tray menu)
+  std::function<void()> exitProgram;        // the window's "Exit" (tray menu)
   std::string maker;                        // the maker's web server root (About box)
   QString dataFolder;                       // the small windows' artwork; empty: current directory
   QString lockPath = InstanceLock::DefaultLockPath();
+  // The single-instance check when the program made it before anything else (it
+  // must outlive the shell); none: the shell keeps its own at lockPath.
+  SingleInstance* instance = nullptr;
   // Whether the desktop session is ending (log-off, shut-down); empty: ask the
   // application.  Such a close is accepted instead of hiding to the tray, which
   // would cancel the log-off.
@@ -40,9 +48,10 @@ class TrayShell : public QObject {
 
   // Start-up step 1: the splash, modally, for its 3800 ms.
   void ShowSplash();
-  // Start-up step 2: true when another instance of this user runs; the user has
-  // been told ("Previous Instance") and the process should end.  The lock taken
-  // otherwise is held as long as this object lives.
+  // Start-up step 2: true when another instance of this user runs; it has been
+  // asked to bring its window back, the user has been told ("Previous Instance")
+  // and the process should end.  The lock taken otherwise is held as long as the
+  // single-instance object lives.
   bool RefuseSecondInstance();
   // The opening window and the About box, modally on the main window.
   void ShowOpening();
@@ -54,10 +63,14 @@ class TrayShell : public QObject {
   // then the tray notice check.  Without a notification area the window stays
   // (or comes back) and the user is told once; the notice is kept for later.
   void HideToTray();
-  // The window became minimised: hide it (no icon) and run the notice check.
+  // The window became minimised: hide it to the tray like a close request, or,
+  // without a tray, leave it minimised on the taskbar.
   void MinimiseHandling();
-  // Event 515 on the icon.
+  // Event 515 on the icon, and the icon menu's "Restore".
   void RestoreFromTray();
+  // A later start of the program asked for the window: the modal window that
+  // start-up or the tray shows comes forward, else the window comes back.
+  void RestoreRequest();
   // Exit and the window's end.
   void RemoveTrayIcon();
   // Every display update: the tile of the temperature caption, its icon and the
@@ -71,7 +84,11 @@ class TrayShell : public QObject {
   ShellHooks Hooks();
 
   const TrayRecord& record() const { return record_; }
-  const TrayTilePicture& tile() const { return tile_; }
+  // The 16-pixel tile (the icon holds every size of tiles()).
+  const TrayTilePicture& tile() const { return tiles_.picture(kTrayTileSize); }
+  const TrayTileSet& tiles() const { return tiles_; }
+  // The icon's right-click menu: "Restore", "Update Now", "Exit".
+  QMenu* trayMenu() const { return menu_.get(); }
   // Whether the tray notice or the opening window is on screen (looked up, never
   // created).
   static bool NoticeOrOpeningShown();
@@ -83,9 +100,13 @@ class TrayShell : public QObject {
   void TrayNoticeCheck();
   void OnTrayEvent(QWidget* window, quint32 id, int event);
 
+  void BuildTrayMenu();
+
   TrayShellContext context_;
   TrayRecord record_;
-  TrayTilePicture tile_;
+  TrayTileSet tiles_;
   NoTrayReport noTray_;
-  InstanceLock lock_;
+  std::unique_ptr<SingleInstance> ownInstance_;
+  SingleInstance* instance_ = nullptr;
+  std::unique_ptr<QMenu> menu_;
 };

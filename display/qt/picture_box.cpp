@@ -48,8 +48,9 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   if (!drawing_.isNull()) painter.drawPixmap(area.topLeft(), drawing_);
 }
 
-QPixmap MissingMark(QSize area, const QFont& font) {
-  QPixmap mark(area);
+QPixmap MissingMark(QSize area, const QFont& font, qreal ratio) {
+  QPixmap mark(area * ratio);
+  mark.setDevicePixelRatio(ratio);
   mark.fill(Qt::white);
   QPainter painter(&mark);
   painter.setFont(font);

@@ -41,5 +41,5 @@ class PictureBox : public QFrame {
 };
 
 // The white "Missing" mark of the sky picture: the whole area white, the text
-// "Missing" with its top-left corner at (0, 0).
-QPixmap MissingMark(QSize area, const QFont& font);
+// "Missing" with its top-left corner at (0, 0); drawn for a screen of the given pixel ratio.
+QPixmap MissingMark(QSize area, const QFont& font, qreal ratio = 1.0);

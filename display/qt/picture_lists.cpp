@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
+
+#include "display/qt/scaled_picture.h"
 
 const std::array<PictureFile, 10>& SkyPictureFiles() {
   static const std::array<PictureFile, 10> files{{
@@ -36,30 +37,42 @@ const std::array<PictureFile, 20>& WxPictureFiles() {
   return files;
 }
 
+void PictureList::insert(const QString& key, QByteArray bytes, qreal ratio) {
+  pictures_.insert(key, Stored{std::move(bytes), ratio});
+}
+
+QPixmap PictureList::value(const QString& key) const {
+  const auto found = pictures_.constFind(key);
+  if (found == pictures_.constEnd()) return QPixmap();
+  return QPixmap::fromImage(PictureData{found->bytes, found->ratio}.Decode());
+}
+
 namespace {
 
 template <size_t N>
-void LoadInto(PictureList& list, QStringList& missing, const QDir& dir,
+void LoadInto(PictureList& list, QStringList& missing, const QDir& dir, qreal ratio,
               const std::array<PictureFile, N>& files) {
-  list.reserve(static_cast<qsizetype>(N));
   for (const PictureFile& entry : files) {
     const QString name = QString::fromLatin1(entry.file);
-    QImageReader reader(dir.filePath(name));
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    PictureData picture = ReadPictureData(dir.filePath(name), ratio);
+    if (picture.bytes.isEmpty()) {
       missing << name;
       continue;
     }
-    list.insert(QString::fromLatin1(entry.key), QPixmap::fromImage(image));
+    list.insert(QString::fromLatin1(entry.key), std::move(picture.bytes), picture.ratio);
   }
 }
 
 }  // namespace
 
 PictureLists LoadPictureLists(const QString& folder) {
+  return LoadPictureLists(folder, PreferredPictureRatio());
+}
+
+PictureLists LoadPictureLists(const QString& folder, qreal ratio) {
   PictureLists lists;
   const QDir dir(folder);
-  LoadInto(lists.sky, lists.missing, dir, SkyPictureFiles());
-  LoadInto(lists.wx, lists.missing, dir, WxPictureFiles());
+  LoadInto(lists.sky, lists.missing, dir, ratio, SkyPictureFiles());
+  LoadInto(lists.wx, lists.missing, dir, ratio, WxPictureFiles());
   return lists;
 }

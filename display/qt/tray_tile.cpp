@@ -11,11 +11,6 @@ namespace {
 // on the screen the program happens to run on.
 constexpr int kDotsPerMeter96Dpi = 3780;
 
-// The picture starts with an 8.25 point font and draws in 8 points; after the first
-// draw it keeps the 8 point font.
-constexpr qreal kFirstPointSize = 8.25;
-constexpr qreal kDrawPointSize = 8;
-
 int NearestPixel(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 }  // namespace
@@ -40,39 +35,41 @@ QFont TrayTileFont(qreal pointSize) {
   return font;
 }
 
-TrayTilePicture::TrayTilePicture()
-    : image_(kTrayTileSize, kTrayTileSize, QImage::Format_RGB32),
-      font_(TrayTileFont(kFirstPointSize)) {
+TrayTilePicture::TrayTilePicture(int size)
+    : layout_(TrayTileLayoutFor(size)),
+      image_(layout_.size, layout_.size, QImage::Format_RGB32),
+      font_(TrayTileFont(layout_.firstPointSize)) {
   image_.setDotsPerMeterX(kDotsPerMeter96Dpi);
   image_.setDotsPerMeterY(kDotsPerMeter96Dpi);
   image_.fill(Qt::white);
 }
 
 const QImage& TrayTilePicture::draw(const QString& text) {
+  const int n = layout_.size;
+  const int e = layout_.edge;
   QPainter p(&image_);
-  p.fillRect(0, 0, kTrayTileSize, kTrayTileSize, kTrayTileBack);
+  p.fillRect(0, 0, n, n, kTrayTileBack);
 
-  // Dark right and bottom edge (a line stops short of its end point), then the two
-  // softened ends of that edge.
-  p.fillRect(15, 0, 1, 15, Qt::black);
-  p.fillRect(0, 15, 16, 1, Qt::black);
-  p.fillRect(15, 0, 1, 1, kTrayTileCorner);
-  p.fillRect(0, 15, 1, 1, kTrayTileCorner);
+  // Dark right and bottom edge (on the 16-pixel tile a line from (15, 0) to (15, 15)
+  // stops short of its end point), then the two softened ends of that edge.
+  p.fillRect(n - e, 0, e, n - e, Qt::black);
+  p.fillRect(0, n - e, n, e, Qt::black);
+  p.fillRect(n - e, 0, e, e, kTrayTileCorner);
+  p.fillRect(0, n - e, e, e, kTrayTileCorner);
 
-  // Measure in the font the picture holds now, then switch to 8-point regular.
+  // Measure in the font the picture holds now, then switch to the drawing font.
   QFontMetrics before(font_, &image_);
-  const float h = static_cast<float>(before.height());
-  const float w = static_cast<float>(before.horizontalAdvance(text));
-  const float y = 8.0f - h / 2.0f;
-  const float x = 7.0f - w / 2.0f;
-  if (font_.pointSizeF() != kDrawPointSize) font_ = TrayTileFont(kDrawPointSize);
+  const TrayTextPoint at =
+      TrayTextPosition(layout_, static_cast<float>(before.horizontalAdvance(text)),
+                       static_cast<float>(before.height()));
+  if (font_.pointSizeF() != layout_.drawPointSize) font_ = TrayTileFont(layout_.drawPointSize);
 
   // Text is placed by its top edge; the painter places it by its baseline.  What
   // falls outside the tile is cut by the picture's own bounds.
   p.setFont(font_);
   p.setPen(kTrayTileText);
   const int ascent = QFontMetrics(font_, &image_).ascent();
-  p.drawText(QPoint(NearestPixel(x), NearestPixel(y) + ascent), text);
+  p.drawText(QPoint(NearestPixel(at.x), NearestPixel(at.y) + ascent), text);
   p.end();
   return image_;
 }
@@ -80,4 +77,29 @@ const QImage& TrayTilePicture::draw(const QString& text) {
 QIcon MakeTrayIcon(const QImage& tile) {
   if (tile.isNull()) return QIcon();
   return QIcon(QPixmap::fromImage(tile));
+}
+
+QIcon MakeTrayIcon(const std::vector<QImage>& tiles) {
+  QIcon icon;
+  for (const QImage& tile : tiles)
+    if (!tile.isNull()) icon.addPixmap(QPixmap::fromImage(tile));
+  return icon;
+}
+
+TrayTileSet::TrayTileSet() {
+  pictures_.reserve(kTrayTileSizes.size());
+  for (int size : kTrayTileSizes) pictures_.emplace_back(size);
+}
+
+QIcon TrayTileSet::draw(const QString& text) {
+  std::vector<QImage> tiles;
+  tiles.reserve(pictures_.size());
+  for (TrayTilePicture& picture : pictures_) tiles.push_back(picture.draw(text));
+  return MakeTrayIcon(tiles);
+}
+
+const TrayTilePicture& TrayTileSet::picture(int size) const {
+  for (const TrayTilePicture& p : pictures_)
+    if (p.image().width() == size) return p;
+  return pictures_.front();
 }

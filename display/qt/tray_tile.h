@@ -1,15 +1,19 @@
 #pragma once
-// The 16 x 16 tray tile that shows the temperature caption, and the icon made of it.
+// The tray tile that shows the temperature caption, and the icon made of it.
 //
 // TrayTilePicture is the hidden drawing area the main window keeps for the tray:
 // like a picture box it keeps its font between updates, and the font it measures
 // the text with is the one it held *before* the update sets it to 8-point regular
-// (8.25 points on the very first update, 8 afterwards).
+// (8.25 points on the very first update, 8 afterwards; both scaled with the tile
+// at the larger sizes).
 #include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <vector>
+
+#include "display/tray_layout.h"
 
 inline constexpr int kTrayTileSize = 16;
 inline const QColor kTrayTileBack(240, 240, 255);
@@ -26,7 +30,8 @@ QFont TrayTileFont(qreal pointSize);
 
 class TrayTilePicture {
  public:
-  TrayTilePicture();
+  // A tile of size pixels a side (see TrayTileLayoutFor).
+  explicit TrayTilePicture(int size = kTrayTileSize);
 
   // Redraws the tile for text (the temperature caption) and returns the picture.
   const QImage& draw(const QString& text);
@@ -35,8 +40,23 @@ class TrayTilePicture {
   const QFont& font() const { return font_; }
 
  private:
+  TrayTileLayout layout_;
   QImage image_;
   QFont font_;
+};
+
+// The tile at every size of kTrayTileSizes, drawn together.
+class TrayTileSet {
+ public:
+  TrayTileSet();
+  // Redraws every size for text and returns the icon holding them all.
+  QIcon draw(const QString& text);
+  const std::vector<TrayTilePicture>& pictures() const { return pictures_; }
+  // The picture of one size (the 16-pixel one when the size is not in the set).
+  const TrayTilePicture& picture(int size) const;
+
+ private:
+  std::vector<TrayTilePicture> pictures_;
 };
 
 // The icon for the notification area.  The white mask picture of the original
@@ -44,3 +64,5 @@ class TrayTilePicture {
 // QIcon shares its pixmap by value, so the previous icon's memory is released as
 // soon as the last holder (the tray record, the tray icon) takes the new one.
 QIcon MakeTrayIcon(const QImage& tile);
+// One icon holding every tile, each under its own size; null tiles are left out.
+QIcon MakeTrayIcon(const std::vector<QImage>& tiles);

@@ -32,7 +32,7 @@ void PaintWind(QPixmap& area, const WindDrawing& wind, const QFont& font) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setFont(font);
   QPen pen(QColor(0, 0, 0));
-  pen.setWidth(1);
+  pen.setWidthF(area.devicePixelRatio());  // cosmetic: in device pixels
   pen.setCosmetic(true);
   painter.setPen(pen);
   const QFontMetricsF metrics(font, &area);
@@ -42,8 +42,13 @@ void PaintWind(QPixmap& area, const WindDrawing& wind, const QFont& font) {
     return;
   }
   if (wind.arrow) {
+    // A line on pixel x covers column x at ratio 1; at a larger ratio the wider pen
+    // is centred on the grid line, so it moves by half a pixel onto the same column.
+    painter.save();
+    if (area.devicePixelRatio() > 1.0) painter.translate(0.5, 0.5);
     for (const LineF& line : wind.lines)
       painter.drawLine(ToPixel(line.x1, line.y1), ToPixel(line.x2, line.y2));
+    painter.restore();
   }
   const QString top = QString::fromStdString(wind.text);
   DrawTextAt(painter, metrics, top, WindTextTopLeft(top, metrics, false));
@@ -53,8 +58,9 @@ void PaintWind(QPixmap& area, const WindDrawing& wind, const QFont& font) {
   }
 }
 
-QPixmap WindPicture(const WindDrawing& wind, const QFont& font) {
-  QPixmap area(kWindAreaSize, kWindAreaSize);
+QPixmap WindPicture(const WindDrawing& wind, const QFont& font, qreal ratio) {
+  QPixmap area(QSize(kWindAreaSize, kWindAreaSize) * ratio);
+  area.setDevicePixelRatio(ratio);
   PaintWind(area, wind, font);
   return area;
 }

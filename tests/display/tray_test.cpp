@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "display/panel.h"
 #include "display/steps.h"
+#include "display/tray_layout.h"
 
 namespace {
 
@@ -56,6 +58,48 @@ TEST(TrayTip, ExactlySixtyFourWithTheNul) {
   const std::string field = MakeTrayTip("KBIS 211756Z", sky, "1", "2");
   ASSERT_EQ(field.size(), 64u);
   EXPECT_EQ(field.back(), '\0');
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrayTileLayout, TheClassicTileAndItsScaledSizes) {
+  const struct {
+    int size, edge;
+    float centreX, centreY;
+    double firstPoints, drawPoints;
+  } cases[] = {
+      {16, 1, 7, 8, 8.25, 8},       {22, 1, 9.625f, 11, 11.34375, 11},
+      {24, 1, 10.5f, 12, 12.375, 12}, {32, 2, 14, 16, 16.5, 16},
+      {48, 3, 21, 24, 24.75, 24},   {64, 4, 28, 32, 33, 32},
+  };
+  std::vector<int> sizes;
+  for (const auto& c : cases) {
+    const TrayTileLayout l = TrayTileLayoutFor(c.size);
+    EXPECT_EQ(l.size, c.size);
+    EXPECT_EQ(l.edge, c.edge) << c.size;
+    EXPECT_FLOAT_EQ(l.centreX, c.centreX) << c.size;
+    EXPECT_FLOAT_EQ(l.centreY, c.centreY) << c.size;
+    EXPECT_DOUBLE_EQ(l.firstPointSize, c.firstPoints) << c.size;
+    EXPECT_DOUBLE_EQ(l.drawPointSize, c.drawPoints) << c.size;
+    sizes.push_back(c.size);
+  }
+  EXPECT_EQ(sizes, std::vector<int>(kTrayTileSizes.begin(), kTrayTileSizes.end()));
+  EXPECT_EQ(TrayTileLayoutFor(0).size, 16) << "no tile of no size";
+}
+
+TEST(TrayTileLayout, TextIsCentredInSinglePrecision) {
+  const TrayTileLayout classic = TrayTileLayoutFor(16);
+  // "45" measured 12 x 13 on the classic tile: top-left at (1, 1.5).
+  const TrayTextPoint p = TrayTextPosition(classic, 12, 13);
+  EXPECT_FLOAT_EQ(p.x, 1.0f);
+  EXPECT_FLOAT_EQ(p.y, 1.5f);
+  // Wider than the tile: starts left of it and is cut there.
+  EXPECT_LT(TrayTextPosition(classic, 40, 13).x, 0.0f);
+  const TrayTextPoint big = TrayTextPosition(TrayTileLayoutFor(64), 48, 52);
+  EXPECT_FLOAT_EQ(big.x, 4.0f);
+  EXPECT_FLOAT_EQ(big.y, 6.0f);
 }
 
 }  // namespace

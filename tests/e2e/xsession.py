@@ -1,11 +1,13 @@
 """A private X display for end-to-end runs of the desktop program.
 
 Xvfb picks a free display number itself (-displayfd); trayer is the notification
-area; xdotool gives real (XTEST) mouse and keyboard input.  What xdotool cannot do,
-window lookup, close requests and screenshots, goes through libX11 with ctypes,
-so the harness needs nothing beyond the Python standard library.
+area; openbox, where a run asks for it, the window manager; xdotool gives real
+(XTEST) mouse and keyboard input.  What xdotool cannot do, window lookup, close
+requests and screenshots, goes through libX11 with ctypes, so the harness needs
+nothing beyond the Python standard library.
 """
 
+import argparse
 import ctypes
 import ctypes.util
 import json
@@ -38,8 +40,8 @@ def wait_for(what, predicate, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
-def missing_tools():
-    return [tool for tool in ("Xvfb", "trayer", "xdotool") if shutil.which(tool) is None]
+def missing_tools(extra=()):
+    return [tool for tool in ("Xvfb", "trayer", "xdotool") + tuple(extra) if shutil.which(tool) is None]
 
 
 # ---------------------------------------------------------------- pictures
@@ -181,6 +183,11 @@ class X11:
         lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
         lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self._on_error = _ERROR_HANDLER(lambda display, event: 0)
@@ -227,11 +234,66 @@ class X11:
         found = (self.window(w) for w in self.children(self.root))
         return [w for w in found if w is not None]
 
+    def clients(self):
+        """The programs' top-level windows: the children of the root window, and
+        under a window manager the windows inside its frames."""
+        out = []
+        for top in self.top_levels():
+            if top.name is not None:
+                out.append(top)
+                continue
+            for child in self.children(top.id):
+                info = self.window(child)
+                if info is None:
+                    continue
+                if info.name is None:  # openbox puts the client one frame deeper
+                    for inner in self.children(child):
+                        inner_info = self.window(inner)
+                        if inner_info is not None and inner_info.name is not None:
+                            out.append(inner_info)
+                else:
+                    out.append(info)
+        return out
+
     def find(self, name, viewable=True):
         """Top-level windows whose whole name matches the pattern."""
         pattern = re.compile(name)
-        return [w for w in self.top_levels()
+        return [w for w in self.clients()
                 if w.name is not None and pattern.fullmatch(w.name) and (w.viewable or not viewable)]
+
+    def _property(self, wid, name, want_format):
+        """A window property's items when they have the given format (8 or 32 bits)."""
+        atom = self.lib.XInternAtom(self.display, name.encode(), 0)
+        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if self.lib.XGetWindowProperty(self.display, wid, atom, 0, 1024, 0, 0, ctypes.byref(actual),
+                                       ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
+                                       ctypes.byref(data)) != 0 or not data:
+            return None
+        try:
+            if fmt.value != want_format:
+                return None
+            if want_format == 8:
+                return ctypes.string_at(data, count.value)
+            longs = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))  # Xlib hands 32-bit items as longs
+            return [longs[i] for i in range(count.value)]
+        finally:
+            self.lib.XFree(data)
+
+    def property_cardinals(self, wid, name):
+        """A window property of 32-bit values (WM_STATE, _NET_FRAME_EXTENTS ...)."""
+        return self._property(wid, name, 32) or []
+
+    def property_texts(self, wid, name):
+        """A window property of NUL-separated texts (WM_CLASS ...)."""
+        raw = self._property(wid, name, 8)
+        return [t.decode("utf-8", "replace") for t in raw.split(b"\0") if t] if raw else []
+
+    def iconic(self, wid):
+        """Whether the window manager holds the window minimised (WM_STATE Iconic)."""
+        state = self.property_cardinals(wid, "WM_STATE")
+        return bool(state) and state[0] == 3
 
     def descendants(self, wid):
         out = []
@@ -283,9 +345,11 @@ class X11:
 # ---------------------------------------------------------------- the session
 
 class Session:
-    """Xvfb with trayer on a display of its own, and the processes started on it."""
+    """Xvfb with trayer (and openbox where asked) on a display of its own, and the
+    processes started on it."""
 
-    def __init__(self, out_dir, width=1280, height=1024):
+    def __init__(self, out_dir, width=1280, height=1024, tray=True, window_manager=False,
+                 env=None):
         self.out_dir = out_dir
         os.makedirs(out_dir, exist_ok=True)
         self.processes = []
@@ -313,12 +377,32 @@ class Session:
         for name in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
                      "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "XAUTHORITY"):
             self.env.pop(name, None)
+        self.env.update(env or {})
         self.x = X11(self.display)
+        self.wm = None
+        if window_manager:
+            config = os.path.join(os.path.dirname(os.path.abspath(__file__)), "openbox-rc.xml")
+            self.wm = self.start(["openbox", "--sm-disable", "--config-file", config], log="openbox.log")
+            wait_for("openbox to manage the screen", self._wm_running, timeout=10)
+        self.trayer = self.tray_panel = None
+        if tray:
+            self.start_tray()
+
+    def _wm_running(self):
+        return bool(self.x.property_cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK"))
+
+    def start_tray(self):
         self.trayer = self.start(["trayer", "--edge", "bottom", "--align", "right",
                                   "--widthtype", "request", "--height", "24",
                                   "--transparent", "false", "--SetDockType", "false"],
                                  log="trayer.log")
         self.tray_panel = wait_for("the trayer panel", lambda: self._panel(), timeout=10)
+
+    def stop_tray(self):
+        """The notification area goes away, as when a panel is removed."""
+        self.trayer.terminate()
+        self.trayer.wait(timeout=5)
+        self.trayer = self.tray_panel = None
 
     def _panel(self):
         panels = self.x.find("panel")
@@ -335,12 +419,15 @@ class Session:
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
 
-    def click(self, x, y, repeat=1):
-        self.xdotool("mousemove", "--sync", x, y)
+    def click(self, x, y, repeat=1, button=1):
+        # "mousemove --sync" waits for the pointer to move: never when it is there already.
+        if getattr(self, "_pointer", None) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+            self._pointer = (x, y)
         if repeat == 1:
-            self.xdotool("click", 1)
+            self.xdotool("click", button)
         else:
-            self.xdotool("click", "--repeat", repeat, "--delay", 120, 1)
+            self.xdotool("click", "--repeat", repeat, "--delay", 120, button)
 
     def keys(self, window, *keys):
         """Gives the window the keyboard focus, then types the keys as real key presses."""
@@ -356,6 +443,8 @@ class Session:
 
     def tray_icons(self):
         """The windows docked in trayer's panel (one per tray icon)."""
+        if self.tray_panel is None:
+            return []
         panel = self.x.window(self.tray_panel.id)
         if panel is None:
             return []
@@ -481,13 +570,14 @@ class Program:
             return f.read()
 
 
-def run_scenario(name, out_root, walk, logs=("program.log",)):
+def run_scenario(name, out_root, walk, logs=("program.log",), tools=(), **session_options):
     """Runs walk(session, work, runtime, out) on a fresh virtual display, in a fresh
     empty working folder (the program finds its data itself), with a private runtime
     folder that also holds the run's home and configuration folders.  Returns
     the process exit code: 0 pass, 1 fail (with a screenshot and the program logs),
-    SKIP when the desktop tools are missing."""
-    missing = missing_tools()
+    SKIP when the desktop tools (and the extra tools named) are missing.  The
+    keywords go to Session."""
+    missing = missing_tools(tools)
     if missing:
         print("SKIP: not installed: " + ", ".join(missing))
         return SKIP
@@ -498,7 +588,7 @@ def run_scenario(name, out_root, walk, logs=("program.log",)):
     started = time.monotonic()
     session = None
     try:
-        session = Session(out)
+        session = Session(out, **session_options)
         walk(session, work, runtime, out)
         print("PASS in %.1f s; screenshots in %s" % (time.monotonic() - started, out))
         return 0
@@ -519,3 +609,18 @@ def run_scenario(name, out_root, walk, logs=("program.log",)):
             session.close()
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+def main(name, doc, walk, logs=("program.log",), tools=(), **session_options):
+    """The command line of a run (--program, --out): runs
+    walk(session, program, work, runtime, out) through run_scenario and returns its
+    exit code."""
+    parser = argparse.ArgumentParser(description=doc)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    return run_scenario(
+        name, args.out,
+        lambda session, work, runtime, out: walk(session, program, work, runtime, out),
+        logs=logs, tools=tools, **session_options)

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -307,7 +308,9 @@ TEST_F(MainWindowTest, DesignCaptionsColoursAndFontsBeforeTheFirstUpdate) {
   }
   EXPECT_EQ(w.cmdRadar->text(), QStringLiteral("&Radar..."));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("SkyTicker - Sky Ticker"));
-  EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+  // Minimising hides the window in the tray (or keeps it on the taskbar), so the
+  // box is offered; there is nothing to maximise.
+  EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
@@ -396,8 +399,33 @@ TEST_F(MainWindowTest, FirstRunShowsOpeningThenChooserAndSavesTheChoice) {
 
 TEST_F(MainWindowTest, RadarSiteIsNoSiteUntilTheFileSaysOtherwise) {
   settings.RadarSiteId = "XYZ";
+  chooseStation = "kfar";
   Start();  // first run; the stand-in chooser leaves the radar site alone
   EXPECT_EQ(settings.RadarSiteId, "++++");
+}
+
+TEST_F(MainWindowTest, FirstRunLeftWithoutAChoiceKeepsTheDefaultStation) {
+  // The chooser closed by its title-bar close box: nothing chosen.
+  frmMain& w = Start();
+  EXPECT_EQ(events, (Events{"splash", "opening", "chooser:first", "obs:KBIS", "fillTray:shown"}));
+  const Settings defaults = DefaultSettings();
+  EXPECT_EQ(settings.StationId, "KBIS");
+  EXPECT_EQ(settings.MosStationId, defaults.MosStationId);
+  EXPECT_EQ(settings.StationName, defaults.StationName);
+  EXPECT_EQ(settings.RadarSiteId, defaults.RadarSiteId);
+  EXPECT_EQ(settings.Latitude, defaults.Latitude);
+  EXPECT_EQ(settings.Longitude, defaults.Longitude);
+  const QStringList lines = SettingsLines();
+  ASSERT_GE(lines.size(), 9);
+  EXPECT_EQ(lines[0], QStringLiteral("\"KBIS\""));
+  EXPECT_EQ(lines[2], QStringLiteral("\"Bismarck\""));
+  EXPECT_EQ(lines[4], QStringLiteral("#TRUE#")) << "still a first run for the tray notice";
+  EXPECT_TRUE(w.tmrForecast.isActive());
+
+  // A later change of station that is cancelled leaves the station as it is.
+  settings.StationId = "KFAR";
+  w.StationChange(false);
+  EXPECT_EQ(settings.StationId, "KFAR");
 }
 
 TEST_F(MainWindowTest, TrayOnOpenHidesTheWindowRightAfterStartUp) {
@@ -824,16 +852,41 @@ TEST_F(MainWindowTest, RadarButtonShowsOneWindow) {
   EXPECT_TRUE(w.radarWindow()->isVisible());
 }
 
-TEST_F(MainWindowTest, TakingTheFocusShowsAMinimisedWindow) {
+TEST_F(MainWindowTest, AClosedRadarWindowIsFreedAndOpensAgainWhereItWas) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.cmdRadar->click();
+  QPointer<QWidget> first = w.radarWindow();
+  ASSERT_TRUE(first);
+  first->move(123, 45);
+  const QPoint place = first->pos();
+  first->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull()) << "the closed window is freed with its pictures";
+  EXPECT_EQ(w.radarWindow(), nullptr);
+
+  w.cmdRadar->click();
+  ASSERT_NE(w.radarWindow(), nullptr);
+  EXPECT_EQ(radarsCreated, 2);
+  EXPECT_TRUE(w.radarWindow()->isVisible());
+  EXPECT_EQ(w.radarWindow()->pos(), place);
+}
+
+TEST_F(MainWindowTest, TakingTheFocusRestoresAMinimisedWindowButNeverShowsAHiddenOne) {
   WriteSettings();
   frmMain& w = Start();
   w.setWindowState(Qt::WindowMinimized);
   EXPECT_EQ(events.back(), "minimise");
-  w.hide();
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&w, &activate);
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+
+  // A menu command hid the window in the tray; the menu, closing, hands the focus
+  // back to the window late.  The window stays in the tray.
+  w.hide();
+  QApplication::sendEvent(&w, &activate);
+  EXPECT_FALSE(w.isVisible());
 }
 
 // ---------------------------------------------------------------- failure handling

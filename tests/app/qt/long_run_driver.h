@@ -171,10 +171,10 @@ class Program {
     for (int minute = 0; minute < 3; ++minute) {
       window_->OnTmrGetObs();
       if (window_->tmrForecast.isActive()) window_->OnTmrForecast();
-      radar_->tmrMinute_Timer();
+      if (radar_) radar_->tmrMinute_Timer();
       for (int i = 0; i < 12; ++i) {
         window_->OnTmr5Sec();
-        radar_->tmr5Sec_Timer();
+        if (radar_) radar_->tmr5Sec_Timer();
       }
       for (int s = 0; s < 60; ++s) clock_->OnSecondTick();
     }
@@ -231,6 +231,16 @@ class Program {
   int guidance() const { return guidance_; }
   const std::vector<std::string>& messages() const { return messages_; }
   frmMain& window() { return *window_; }
+
+  // The user closes the radar window with its close box; the cycles then run without it.
+  void CloseRadar() {
+    if (!radar_) return;
+    radar_->close();
+    radar_ = nullptr;
+    radarRefresh_ = nullptr;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
  private:
   void StopWallClockTimers() {

@@ -1,12 +1,18 @@
 // One running program per user: the lock is held, a second taker is refused, a
-// lock left by a dead process is taken over.
+// lock left by a dead process is taken over; the running copy's socket takes the
+// one restore command from a later start and nothing else.
 #include "app/qt/single_instance.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/app/qt/modal_answer.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +114,107 @@ TEST(InstanceLockPath, UsesTheRuntimeFolder) {
   } else {
     qunsetenv("XDG_RUNTIME_DIR");
   }
+}
+
+}  // namespace
+
+namespace {
+
+class InstanceChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+  QString lockPath() const { return folder.filePath(QStringLiteral("skyticker.lock")); }
+  QTemporaryDir folder;  // made private to the user, like a runtime folder
+};
+
+TEST_F(InstanceChannelTest, TheSocketLivesOnlyInAFolderPrivateToTheUser) {
+  const QString path = InstanceChannel::PathBeside(lockPath());
+  EXPECT_EQ(path, folder.filePath(QStringLiteral("skyticker-%1.socket").arg(getuid())));
+  EXPECT_TRUE(InstanceChannel::PathBeside(QString()).isEmpty());
+  EXPECT_TRUE(InstanceChannel::PathBeside(folder.filePath(QStringLiteral("gone/x.lock"))).isEmpty());
+  for (QFile::Permission open : {QFile::ReadGroup, QFile::ExeOther, QFile::WriteOther}) {
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | open);
+    EXPECT_TRUE(InstanceChannel::PathBeside(lockPath()).isEmpty()) << open;
+  }
+  QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  // No socket where there is no private folder, and no refusal either.
+  InstanceChannel none{QString()};
+  EXPECT_FALSE(none.Listen());
+  EXPECT_FALSE(InstanceChannel::AskToRestore(QString(), nullptr));
+}
+
+TEST_F(InstanceChannelTest, OnlyTheRestoreCommandIsTaken) {
+  InstanceChannel channel(InstanceChannel::PathBeside(lockPath()));
+  // A socket file left by a copy that crashed is replaced.
+  QFile stale(channel.path());
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
+  ASSERT_TRUE(channel.Listen());
+  EXPECT_FALSE(QFileInfo(channel.path()).permissions() &
+               (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup));
+
+  const struct {
+    QByteArray sent;
+    int restores;
+  } cases[] = {
+      {"restore\n", 1},
+      {"restore", 0},  // never finished
+      {"RESTORE\n", 0},
+      {"restore \n", 0},
+      {"restore\nrestore\n", 0},  // more than the command
+      {"quit\n", 0},
+      {"", 0},
+      {QByteArray(4096, 'r'), 0},
+  };
+  for (const auto& c : cases) {
+    QSignalSpy spy(&channel, &InstanceChannel::restoreRequested);
+    QLocalSocket peer;
+    peer.connectToServer(channel.path());
+    ASSERT_TRUE(peer.waitForConnected(2000)) << c.sent.toStdString();
+    peer.write(c.sent);
+    peer.disconnectFromServer();
+    EXPECT_TRUE(peer.state() == QLocalSocket::UnconnectedState ||
+                peer.waitForDisconnected(2000));
+    QTest::qWait(30);
+    EXPECT_EQ(spy.size(), c.restores) << c.sent.left(20).toStdString();
+  }
+
+  // A peer that connects and says nothing is dropped after a moment.
+  QLocalSocket silent;
+  silent.connectToServer(channel.path());
+  ASSERT_TRUE(silent.waitForConnected(2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 5000));
+}
+
+TEST_F(InstanceChannelTest, ASecondStartAsksTheFirstForItsWindowAndIsTold) {
+  SingleInstance first(lockPath());
+  ASSERT_FALSE(first.RefuseSecondInstance());
+  EXPECT_TRUE(first.channel().listening());
+  EXPECT_FALSE(first.RefuseSecondInstance()) << "asking again keeps the lock";
+  QSignalSpy restores(&first, &SingleInstance::restoreRequested);
+
+  SingleInstance second(lockPath());
+  {
+    AnswerBoxes boxes;
+    EXPECT_TRUE(second.RefuseSecondInstance());
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "Previous Instance");
+    EXPECT_EQ(boxes.seen[0].text, "Sky Ticker LT is already running.");
+  }
+  EXPECT_FALSE(second.channel().listening());
+  EXPECT_TRUE(restores.size() == 1 || restores.wait(3000));
+  EXPECT_EQ(restores.size(), 1);
+}
+
+TEST_F(InstanceChannelTest, ASecondStartWithNobodyListeningIsStillRefused) {
+  // The first copy holds the lock but has no socket (an older copy, or none could be made).
+  InstanceLock first(lockPath());
+  ASSERT_EQ(first.acquire(), InstanceLock::Result::First);
+  SingleInstance second(lockPath());
+  AnswerBoxes boxes;
+  EXPECT_TRUE(second.RefuseSecondInstance());
+  EXPECT_EQ(boxes.seen.size(), 1u);
 }
 
 }  // namespace

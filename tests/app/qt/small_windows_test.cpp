@@ -222,6 +222,33 @@ TEST_F(SmallWindowsTest, AboutBoxTexts) {
   EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 
+TEST_F(SmallWindowsTest, ScaledScreensGetTheDoubleSizeArtworkOrASharpStandIn) {
+  // The shipped artwork, each with its companion drawn at twice the size.
+  const struct {
+    const char* file;
+    QSize size;
+  } cases[] = {{kSplashPicture, {550, 300}},
+               {kOpeningPicture, {618, 533}},
+               {kTrayNoticePicture, {300, 150}},
+               {kAboutPicture, {100, 239}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = QStringLiteral(SKY_SOURCE_DIR "/data/") + QLatin1String(c.file);
+    const QPixmap plain = PictureOrStandIn(path, c.size, QString(), 1.0);
+    EXPECT_EQ(plain.devicePixelRatio(), 1.0);
+    EXPECT_EQ(plain.toImage().convertToFormat(QImage::Format_RGB32),
+              QImage(path).convertToFormat(QImage::Format_RGB32))
+        << "an unscaled screen shows the file as it is";
+    const QPixmap sharp = PictureOrStandIn(path, c.size, QString(), 2.0);
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(sharp.size(), c.size * 2);
+    EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(c.size));
+  }
+  const QPixmap standIn = PictureOrStandIn("none.png", QSize(300, 150), "Hello", 2.0);
+  EXPECT_EQ(standIn.size(), QSize(600, 300));
+  EXPECT_EQ(standIn.devicePixelRatio(), 2.0);
+}
+
 TEST_F(SmallWindowsTest, AboutWebAddressOpensTheTaggedRootPage) {
   AboutUrlCatcher catcher;
   QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");

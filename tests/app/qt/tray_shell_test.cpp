@@ -1,10 +1,14 @@
 // The tray behaviour on a plain window: hide, the one-time notice, restore by
-// double-click only, the tray picture of each update, and the no-tray case.
+// double-click (by the activation on a StatusNotifierItem tray) and by the icon's
+// menu, the tray picture of each update, the no-tray case, and a later start that
+// asks for the window.
 #include "app/qt/tray_shell.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +60,7 @@ class TrayShellTest : public ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     frmOpening::setBeepFunction(&NoBeep);
     NotifyArea::Instance().setAvailabilityCheck([this] { return trayAvailable; });
+    NotifyArea::Instance().setTrayKind(TrayKind::XEmbed);
     settings.ShowTrayNotice = -1;
     settings.UnitSystem = "English";
     window.resize(200, 100);
@@ -66,6 +71,7 @@ class TrayShellTest : public ::testing::Test {
   void TearDown() override {
     shell.reset();
     NotifyArea::Instance().setAvailabilityCheck({});
+    NotifyArea::Instance().setTrayKind(TrayKind::Unknown);
     frmOpening::setBeepFunction(nullptr);
   }
 
@@ -78,6 +84,8 @@ class TrayShellTest : public ::testing::Test {
       SaveSettings(settings, settingsPath().toStdString());
     };
     c.forceNistUpdate = [this] { ++forcedClock; };
+    c.updateNow = [this] { ++updatesAsked; };
+    c.exitProgram = [this] { ++exitsAsked; };
     c.maker = "http://www.example.com";
     c.lockPath = folder.filePath(QStringLiteral("instance.lock"));
     return c;
@@ -102,6 +110,8 @@ class TrayShellTest : public ::testing::Test {
   std::unique_ptr<TrayShell> shell;
   int saves = 0;
   int forcedClock = 0;
+  int updatesAsked = 0;
+  int exitsAsked = 0;
 };
 
 TEST_F(TrayShellTest, FirstHideSavesTheClearedNoticeFlagThenShowsTheNotice) {
@@ -216,13 +226,140 @@ TEST_F(TrayShellTest, StartUpMinimiseThenHideWithoutATrayBringsTheWindowBack) {
   EXPECT_EQ(boxes.seen.size(), 1u);
 }
 
-TEST_F(TrayShellTest, MinimiseHidesWithoutIconButChecksTheNotice) {
+TEST_F(TrayShellTest, MinimiseHidesToTheTrayLikeTheCloseBox) {
   AnswerSmallWindows answer;
+  window.setWindowState(Qt::WindowMinimized);
   shell->MinimiseHandling();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(iconAdded());
+  EXPECT_TRUE(iconAdded()) << "hidden without an icon nothing would bring it back";
   EXPECT_EQ(answer.notices, 1);
   EXPECT_EQ(settings.ShowTrayNotice, 0);
+
+  trayClick(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(iconAdded());
+}
+
+TEST_F(TrayShellTest, WithoutATrayMinimiseKeepsTheWindowOnTheTaskbar) {
+  trayAvailable = false;
+  AnswerBoxes boxes;
+  AnswerSmallWindows answer;
+  window.setWindowState(Qt::WindowMinimized);
+  shell->MinimiseHandling();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.isMinimized());
+  EXPECT_FALSE(iconAdded());
+  EXPECT_TRUE(boxes.seen.empty()) << "a minimised window is no reason for a message";
+  EXPECT_EQ(answer.notices, 0);
+  EXPECT_EQ(settings.ShowTrayNotice, -1);
+}
+
+TEST_F(TrayShellTest, AnIconAlreadyThereIsNeverReadAsNoTray) {
+  settings.ShowTrayNotice = 0;
+  AnswerBoxes boxes;
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  QSystemTrayIcon* icon = NotifyArea::Instance().trayIcon(&window, 1);
+  // The window came back some other way than through the icon.
+  window.show();
+  shell->HideToTray();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(NotifyArea::Instance().trayIcon(&window, 1), icon) << "the same icon stays";
+  EXPECT_TRUE(boxes.seen.empty());
+  trayClick(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+
+  // Shown again with the icon left behind: a double-click on it takes it away.
+  shell->HideToTray();
+  window.show();
+  trayClick(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+  EXPECT_EQ(forcedClock, 1) << "the window did not come back from the tray this time";
+}
+
+TEST_F(TrayShellTest, OnAStatusNotifierTrayTheActivationRestores) {
+  NotifyArea::Instance().setTrayKind(TrayKind::StatusNotifier);
+  settings.ShowTrayNotice = 0;
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  // The secondary activation (middle click) and the menu request do not.
+  for (auto reason : {QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Context}) {
+    trayClick(reason);
+    EXPECT_FALSE(window.isVisible()) << reason;
+  }
+  // The same rule as the double-click: nothing while the notice or the opening shows.
+  for (bool notice : {true, false}) {
+    std::unique_ptr<QWidget> blocking;
+    if (notice) {
+      blocking = std::make_unique<frmSysTrayShow>();
+    } else {
+      blocking = std::make_unique<frmOpening>();
+    }
+    blocking->show();
+    trayClick(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window.isVisible()) << notice;
+  }
+  EXPECT_EQ(forcedClock, 0);
+  trayClick(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+  EXPECT_EQ(forcedClock, 1);
+}
+
+TEST_F(TrayShellTest, IconMenuRunsTheWindowsCommands) {
+  settings.ShowTrayNotice = 0;
+  QMenu* menu = shell->trayMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList rows;
+  for (QAction* a : menu->actions()) rows << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(rows, (QStringList{"Restore", "Update Now", "-", "Exit"}));
+  auto action = [menu](const char* name) { return menu->findChild<QAction*>(QLatin1String(name)); };
+
+  shell->HideToTray();
+  ASSERT_TRUE(iconAdded());
+  EXPECT_EQ(NotifyArea::Instance().trayIcon(&window, 1)->contextMenu(), menu);
+
+  action("trayUpdateNow")->trigger();
+  EXPECT_EQ(updatesAsked, 1);
+  EXPECT_FALSE(window.isVisible());
+  {
+    frmSysTrayShow notice;
+    notice.show();
+    action("trayRestore")->trigger();
+    EXPECT_FALSE(window.isVisible()) << "Restore waits for the notice like the double-click";
+  }
+  action("trayRestore")->trigger();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(iconAdded());
+  EXPECT_EQ(forcedClock, 1);
+
+  shell->HideToTray();
+  EXPECT_EQ(NotifyArea::Instance().trayIcon(&window, 1)->contextMenu(), menu)
+      << "every new icon gets the menu";
+  action("trayExit")->trigger();
+  EXPECT_EQ(exitsAsked, 1);
+}
+
+TEST_F(TrayShellTest, TheIconOffersTheTileAtEverySize) {
+  PanelModel panel;
+  panel.trayText = "45";
+  panel.trayTip = TrayTipField("Temp: 45");
+  shell->UpdateTray(panel);
+  QList<int> sizes;
+  for (QSize size : shell->record().icon.availableSizes()) {
+    EXPECT_EQ(size.width(), size.height());
+    sizes << size.width();
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64}));
+  for (int size : {16, 32, 64}) {
+    EXPECT_EQ(shell->record().icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_RGB32),
+              shell->tiles().picture(size).image())
+        << size;
+  }
 }
 
 TEST_F(TrayShellTest, EveryUpdateRedrawsTheTileAndModifiesTheIcon) {
@@ -293,6 +430,49 @@ TEST_F(TrayShellTest, SecondInstanceIsToldAndRefused) {
   EXPECT_EQ(boxes.seen[0].title, "Previous Instance");
   EXPECT_EQ(boxes.seen[0].text, "Sky Ticker LT is already running.");
   EXPECT_FALSE(iconAdded()) << "a refused instance adds no icon";
+}
+
+TEST_F(TrayShellTest, ALaterStartAsksForTheWindow) {
+  settings.ShowTrayNotice = 0;
+  ASSERT_FALSE(shell->RefuseSecondInstance());
+  enum class Where { InTheTray, MinimisedWithoutTray, BehindAModalWindow };
+  for (Where where : {Where::InTheTray, Where::MinimisedWithoutTray, Where::BehindAModalWindow}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    std::unique_ptr<frmSysTrayShow> modal;
+    switch (where) {
+      case Where::InTheTray:
+        shell->HideToTray();
+        ASSERT_TRUE(iconAdded());
+        break;
+      case Where::MinimisedWithoutTray:
+        trayAvailable = false;
+        window.setWindowState(Qt::WindowMinimized);
+        shell->MinimiseHandling();
+        ASSERT_TRUE(window.isMinimized());
+        break;
+      case Where::BehindAModalWindow:
+        trayAvailable = true;
+        shell->HideToTray();
+        modal = std::make_unique<frmSysTrayShow>();
+        modal->setWindowModality(Qt::ApplicationModal);
+        modal->show();
+        break;
+    }
+    // What a second start sends (its own message box would be this process's modal
+    // window here, so the command goes out alone).
+    ASSERT_TRUE(InstanceChannel::AskToRestore(
+        InstanceChannel::PathBeside(folder.filePath(QStringLiteral("instance.lock"))), &window));
+    if (where == Where::BehindAModalWindow) {
+      QTest::qWait(200);
+      EXPECT_FALSE(window.isVisible()) << "the notice is answered first";
+      EXPECT_TRUE(iconAdded());
+      modal.reset();
+      shell->RestoreFromTray();
+      continue;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible() && !window.isMinimized(); }, 3000));
+    EXPECT_FALSE(iconAdded());
+  }
 }
 
 TEST_F(TrayShellTest, OpeningAndAboutOpenOnTheMainWindow) {

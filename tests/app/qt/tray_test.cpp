@@ -19,18 +19,24 @@ QIcon SolidIcon(QColor colour) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-TEST(TrayEventNumber, OnlyTheDoubleClickIsTheRestoreEvent) {
+TEST(TrayEventNumber, TheDoubleClickOrTheStatusNotifierActivationIsTheRestoreEvent) {
   const struct {
     QSystemTrayIcon::ActivationReason reason;
-    int event;
+    int xembed;  // also while the kind is not known
+    int statusNotifier;
   } cases[] = {
-      {QSystemTrayIcon::DoubleClick, 515},
-      {QSystemTrayIcon::Trigger, 514},
-      {QSystemTrayIcon::Context, 517},
-      {QSystemTrayIcon::MiddleClick, 520},
-      {QSystemTrayIcon::Unknown, 512},
+      {QSystemTrayIcon::DoubleClick, 515, 515},
+      {QSystemTrayIcon::Trigger, 514, 515},  // the host's Activate: a single click
+      {QSystemTrayIcon::Context, 517, 517},
+      {QSystemTrayIcon::MiddleClick, 520, 520},  // SecondaryActivate
+      {QSystemTrayIcon::Unknown, 512, 512},
   };
-  for (const auto& c : cases) EXPECT_EQ(TrayEventNumber(c.reason), c.event) << c.reason;
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrayEventNumber(c.reason), c.xembed) << c.reason;
+    EXPECT_EQ(TrayEventNumber(c.reason, TrayKind::XEmbed), c.xembed) << c.reason;
+    EXPECT_EQ(TrayEventNumber(c.reason, TrayKind::Unknown), c.xembed) << c.reason;
+    EXPECT_EQ(TrayEventNumber(c.reason, TrayKind::StatusNotifier), c.statusNotifier) << c.reason;
+  }
 }
 
 TEST(StartupTrayRecord, FillsEveryField) {
@@ -52,10 +58,13 @@ class NotifyAreaTest : public ::testing::Test {
   void SetUp() override {
     record = StartupTrayRecord(&window, SolidIcon(Qt::blue));
     area().setAvailabilityCheck([this] { return trayAvailable; });
+    // Whatever tray the machine running the tests has.
+    area().setTrayKind(TrayKind::XEmbed);
   }
   void TearDown() override {
     Shell_NotifyIcon(kTrayDelete, record);
     area().setAvailabilityCheck({});
+    area().setTrayKind(TrayKind::Unknown);
   }
   static NotifyArea& area() { return NotifyArea::Instance(); }
 
@@ -137,6 +146,15 @@ TEST_F(NotifyAreaTest, MouseEventsArriveAsEventNumbers) {
     EXPECT_EQ(spy[i][1].toUInt(), 1u);
     EXPECT_EQ(spy[i][2].toInt(), expected[i]);
   }
+}
+
+TEST_F(NotifyAreaTest, OnAStatusNotifierTrayTheActivationArrivesAsTheDoubleClick) {
+  area().setTrayKind(TrayKind::StatusNotifier);
+  ASSERT_TRUE(Shell_NotifyIcon(kTrayAdd, record));
+  QSignalSpy spy(&area(), &NotifyArea::trayEvent);
+  emit area().trayIcon(&window, 1)->activated(QSystemTrayIcon::Trigger);
+  ASSERT_EQ(spy.size(), 1);
+  EXPECT_EQ(spy[0][2].toInt(), kTrayLeftDoubleClick);
 }
 
 TEST(NoTrayReport, TellsTheUserOnlyOnce) {

@@ -104,3 +104,61 @@ TEST(TrayTile, IconCarriesTheTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The larger tiles: the same picture scaled, with the edge as thick as the scale.
+TEST(TrayTileSizes, EverySizeHasTheFrameAndACentredTemperature) {
+  for (int size : kTrayTileSizes) {
+    SCOPED_TRACE(size);
+    const TrayTileLayout layout = TrayTileLayoutFor(size);
+    TrayTilePicture picture(size);
+    const QImage& tile = picture.draw(QStringLiteral("45"));
+    ASSERT_EQ(tile.size(), QSize(size, size));
+    const int e = layout.edge;
+    const Extent text = TextExtent(tile);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const QColor c = tile.pixelColor(x, y);
+        const bool edge = x >= size - e || y >= size - e;
+        const bool corner = (x >= size - e && y < e) || (x < e && y >= size - e);
+        if (corner) {
+          ASSERT_EQ(c, kTrayTileCorner) << x << "," << y;
+        } else if (edge) {
+          ASSERT_EQ(c, QColor(Qt::black)) << x << "," << y;
+        } else {
+          ASSERT_TRUE(c == kTrayTileBack || c == kTrayTileText) << x << "," << y;
+        }
+      }
+    }
+    // Centred on the scaled centre, to within a pixel or two at the scale of the tile.
+    const float slack = 3.0f * size / 16.0f;
+    EXPECT_LE(std::abs((text.left + text.right) / 2.0f - layout.centreX), slack)
+        << text.left << ".." << text.right;
+    EXPECT_LE(std::abs((text.top + text.bottom) / 2.0f - layout.centreY), 2.5f * slack)
+        << text.top << ".." << text.bottom;
+    // The font grows with the tile: the digits cover about the same share of it.
+    EXPECT_GE(text.right - text.left + 1, size / 2) << "text width";
+    EXPECT_LE(text.right - text.left + 1, size) << "text width";
+    EXPECT_DOUBLE_EQ(picture.font().pointSizeF(), layout.drawPointSize);
+  }
+}
+
+TEST(TrayTileSizes, TheSetGivesOneIconWithEverySizeAndTheClassicTileAt16) {
+  TrayTileSet set;
+  const QIcon icon = set.draw(QStringLiteral("-10"));
+  QList<int> sizes;
+  for (QSize s : icon.availableSizes()) sizes << s.width();
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (QList<int>{16, 22, 24, 32, 48, 64}));
+  TrayTilePicture classic;
+  EXPECT_EQ(icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
+            classic.draw(QStringLiteral("-10")));
+  for (int size : kTrayTileSizes) {
+    EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_RGB32),
+              set.picture(size).image())
+        << size;
+  }
+}
+
+}  // namespace

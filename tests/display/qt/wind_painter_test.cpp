@@ -61,6 +61,20 @@ TEST_F(WindPainterTest, ArrowLinesAreBlackOnePixelLinesOnTheGrid) {
   EXPECT_EQ(image.pixel(66, 100), qRgb(0, 0, 0));
 }
 
+TEST_F(WindPainterTest, ScaledScreensGetTheSameDrawingAtTwiceThePixels) {
+  const QPixmap picture = WindPicture(NorthArrow(), font, 2.0);
+  EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+  const QImage image = picture.toImage();
+  ASSERT_EQ(image.size(), QSize(2 * kWindAreaSize, 2 * kWindAreaSize));
+  // The shaft keeps its place and is two device pixels wide, one logical pixel.
+  for (int y = 2 * 66 + 1; y <= 2 * 116; ++y) {
+    EXPECT_TRUE(Dark(image, 132, y) && Dark(image, 133, y)) << "shaft row " << y;
+  }
+  EXPECT_TRUE(White(image, 131, 200));
+  EXPECT_TRUE(White(image, 134, 200));
+  EXPECT_TRUE(White(image, 132, 2 * 118));
+}
+
 TEST_F(WindPainterTest, TopTextIsCentredOnTheArrowLine) {
   for (const char* text : {"Calm Winds", "From the NW @ 14MPH", "Variable  @ 3MPH", "No Wind Info"}) {
     WindDrawing w;
