@@ -35,7 +35,8 @@ from first_run import (CHOOSER, KBIS_NAME, MAIN, OPENING, SPLASH, check, click_o
 APP_ID = "org.skyticker.SkyTicker"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "basemap.dat", "splash.png",
-              "opening.png", "traynotice.png", "about.png", "help-skytickerlt.html",
+              "opening.png", "traynotice.png", "about.png", "splash@2x.png", "opening@2x.png",
+              "traynotice@2x.png", "about@2x.png", "help-skytickerlt.html",
               "PICTURES-LICENSES.md", "STATIONS-LICENSES.md", "MAP-LICENSES.md"]
 # The file the first run writes after the choice of KBIS: no TrayOnOpen yet.
 FIRST_SETTINGS = "".join(v + "\r\n" for v in [
@@ -94,7 +95,9 @@ def check_tree(prefix, installed_prefix):
     data = os.path.join(share, "skyticker")
     for name in DATA_FILES:
         check(os.path.isfile(os.path.join(data, name)), "not installed: share/skyticker/" + name)
-    expect_equal(len(glob.glob(os.path.join(data, "Graphics", "*.jpg"))), 30, "pictures in Graphics/")
+    pictures = glob.glob(os.path.join(data, "Graphics", "*.jpg"))
+    expect_equal(len([p for p in pictures if "@2x" not in p]), 30, "pictures in Graphics/")
+    expect_equal(len([p for p in pictures if p.endswith("@2x.jpg")]), 30, "@2x pictures in Graphics/")
     expect_equal(sorted(os.listdir(os.path.join(data, "demo"))),
                  ["radar-%d.gif" % i for i in range(6)], "the demo's radar pictures")
     check(not os.path.exists(os.path.join(data, xsession.SETTINGS_FILE)), "a settings file was installed")
