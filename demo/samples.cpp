@@ -55,12 +55,6 @@ std::array<std::string, kMavColumns> Numbers(const std::array<int, kMavColumns>&
   return out;
 }
 
-std::array<std::string, kMavColumns> Same(const char* text) {
-  std::array<std::string, kMavColumns> out;
-  out.fill(text);
-  return out;
-}
-
 // Degrees Fahrenheit of a report's temperature group in whole degrees (halves away
 // from zero, as the panel rounds); fallback when the report has none.
 int Fahrenheit(float celsius, int fallback) {
@@ -131,7 +125,7 @@ std::string Bulletin(const SampleStation& station, const UtcTime& now) {
     const size_t i = static_cast<size_t>(column);
     hours[i] = Format("%02d", (g.run.hour + MavHour(column)) % 24);
     if (g.extremes[i]) extremes[i] = std::to_string(*g.extremes[i]);
-    typ[i] = g.tmp[i] <= 32 ? "S" : "R";
+    typ[i].assign(1, g.tmp[i] <= 32 ? 'S' : 'R');
   }
   b += Row("HR", hours);
   b += Row(g.label.c_str(), extremes);

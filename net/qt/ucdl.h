@@ -53,8 +53,8 @@ class ucDL : public QObject {
 
   UrlRead* reader_ = nullptr;
   const Endpoints* endpoints_ = nullptr;
-  Read obs_{"obs-"};
-  Read gfs_{"gfs-"};
+  Read obs_{"obs-", {}, {}, {}, nullptr};
+  Read gfs_{"gfs-", {}, {}, {}, nullptr};
   // Per list: the template that delivered last.
   SourceCursor obsFileCursor_, obsQueryCursor_, guidanceCursor_;
 };
