@@ -26,6 +26,10 @@ void ucGetNistTime::ForceNistUpdate() { RequestNistTime(); }
 std::string ucGetNistTime::GetNistTime() {
   int requests = 0;
   std::string text = clock_.GetNistTime(requests);
+  // A clock no reply has set asks on every caption tick; behind a firewall that drops
+  // the port silently each ask would hold its sockets for the whole time-out, so the
+  // asks would pile up.  One request at a time is enough until a reply comes.
+  if (!clock_.IsSet() && !triedByTag_.empty()) requests = 0;
   for (int i = 0; i < requests; ++i) RequestNistTime();
   return text;
 }

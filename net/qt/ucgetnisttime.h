@@ -19,7 +19,8 @@ class ucGetNistTime : public QObject {
   ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent = nullptr);
 
   virtual void ForceNistUpdate();
-  // "HHMM", or "Searching... " while the clock reads 00:00:00; may start a request.
+  // "HHMM", or "Searching... " while the clock reads 00:00:00; may start a request
+  // (before the first good reply, only when none is outstanding).
   virtual std::string GetNistTime();
   virtual int16_t GetNistDay() const;
   virtual int16_t GetNistMonth() const;

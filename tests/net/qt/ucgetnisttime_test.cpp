@@ -57,14 +57,30 @@ class NistTimeTest : public ::testing::Test {
   int completions = 0;
 };
 
-TEST_F(NistTimeTest, BeforeAnyReplySearchingAndEveryCallAsksAgain) {
+TEST_F(NistTimeTest, BeforeAnyReplySearchingAndOneRequestAtATime) {
+  // A silent server: the first request stays outstanding, and the caption ticks that
+  // ask meanwhile start no more (they would pile up for the whole time-out).
   daytime.SetMode(DaytimeServer::Mode::Silent);
   Create();
   EXPECT_EQ(clock->GetNistTime(), "Searching... ");
   EXPECT_EQ(clock->GetNistTime(), "Searching... ");
   EXPECT_EQ(clock->GetNistMonth(), 0);
-  EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 3; }));
+  EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 1; }));
+  testnet::Spin(300);
+  EXPECT_EQ(daytime.Connections(), 1);
   EXPECT_FALSE(clock->tmrSecond.isActive());
+}
+
+TEST_F(NistTimeTest, BeforeAnyReplyARequestThatEndedIsFollowedByTheNextTick) {
+  daytime.SetMode(DaytimeServer::Mode::Silent);
+  UrlRead::Limits l;
+  l.transferTimeoutMs = 200;
+  reader.SetLimits(l);
+  Create();
+  ASSERT_TRUE(WaitUntil([&] { return completions == ucGetNistTime::kMaxTriesPerRequest; }));
+  const int before = daytime.Connections();
+  EXPECT_EQ(clock->GetNistTime(), "Searching... ");
+  EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == before + 1; }));
 }
 
 struct ReplyCase {
