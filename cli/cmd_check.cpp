@@ -74,12 +74,8 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
     return cli::UsageError(kName, "check: " + *err);
 
-  Settings settings = DefaultSettings();
-  const std::string settingsFile = SettingsFileLocation(cli::Files()).path;
-  const bool haveSettings = SettingsFileExists(settingsFile);
-  if (haveSettings) {
-    if (auto message = LoadSettings(settings, settingsFile)) std::cerr << "skyticker-cli: check: " << *message << '\n';
-  }
+  bool haveSettings = false;
+  Settings settings = cli::UserSettings("check", &haveSettings);
 
   int timeout = 15;
   std::optional<std::string> stationArg;

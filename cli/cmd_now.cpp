@@ -82,12 +82,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
   if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
     return cli::UsageError(kName, "now: " + *err);
 
-  Settings settings = DefaultSettings();
-  const std::string settingsFile = SettingsFileLocation(cli::Files()).path;
-  if (SettingsFileExists(settingsFile)) {
-    if (auto message = LoadSettings(settings, settingsFile))
-      std::cerr << "skyticker-cli: now: " << *message << '\n';
-  }
+  Settings settings = cli::UserSettings("now");
 
   int timeout = 30;
   std::optional<std::string> station, mos;

@@ -60,11 +60,7 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   Endpoints endpoints;
   if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
     return cli::UsageError(kName, "radar: " + *err);
-  Settings settings = DefaultSettings();
-  const std::string settingsFile = SettingsFileLocation(cli::Files()).path;
-  if (SettingsFileExists(settingsFile)) {
-    if (auto message = LoadSettings(settings, settingsFile)) std::cerr << "skyticker-cli: radar: " << *message << '\n';
-  }
+  Settings settings = cli::UserSettings("radar");
   int product = 0;
   int timeout = 30;
   std::string out = "radar.png";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/file_locations.h"
+#include "config/settings.h"
 
 namespace cli {
 
@@ -29,6 +30,11 @@ struct CommandRegistration {
 
 // Where this run finds the data and the configuration (as the desktop program does).
 const FileEnvironment& Files();
+
+// The settings the desktop program would use: its settings file when there is one (a
+// damaged one is reported on stderr under the command's name and the rest read), else
+// the defaults.  found tells whether a file was there.
+Settings UserSettings(const std::string& command, bool* found = nullptr);
 
 // Prints "skyticker-cli: <message>" and the command's usage to stderr; returns 2.
 int UsageError(const std::string& command, const std::string& message);

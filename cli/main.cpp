@@ -16,6 +16,18 @@ std::vector<Command>& Commands() {
   return commands;
 }
 
+Settings UserSettings(const std::string& command, bool* found) {
+  Settings settings = DefaultSettings();
+  const std::string file = SettingsFileLocation(Files()).path;
+  const bool exists = SettingsFileExists(file);
+  if (found) *found = exists;
+  if (exists) {
+    if (auto message = LoadSettings(settings, file))
+      std::cerr << "skyticker-cli: " << command << ": " << *message << '\n';
+  }
+  return settings;
+}
+
 int UsageError(const std::string& command, const std::string& message) {
   std::cerr << "skyticker-cli: " << message;
   for (const Command& c : Commands()) {
