@@ -74,8 +74,7 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   if (auto err = ConfigureEndpoints(endpoints, args, EndpointFiles(cli::Files())))
     return cli::UsageError(kName, "check: " + *err);
 
-  bool haveSettings = false;
-  Settings settings = cli::UserSettings("check", &haveSettings);
+  Settings settings = cli::UserSettings("check");
 
   int timeout = 15;
   std::optional<std::string> stationArg;

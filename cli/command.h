@@ -33,8 +33,8 @@ const FileEnvironment& Files();
 
 // The settings the desktop program would use: its settings file when there is one (a
 // damaged one is reported on stderr under the command's name and the rest read), else
-// the defaults.  found tells whether a file was there.
-Settings UserSettings(const std::string& command, bool* found = nullptr);
+// the defaults.
+Settings UserSettings(const std::string& command);
 
 // Prints "skyticker-cli: <message>" and the command's usage to stderr; returns 2.
 int UsageError(const std::string& command, const std::string& message);

@@ -16,12 +16,10 @@ std::vector<Command>& Commands() {
   return commands;
 }
 
-Settings UserSettings(const std::string& command, bool* found) {
+Settings UserSettings(const std::string& command) {
   Settings settings = DefaultSettings();
   const std::string file = SettingsFileLocation(Files()).path;
-  const bool exists = SettingsFileExists(file);
-  if (found) *found = exists;
-  if (exists) {
+  if (SettingsFileExists(file)) {
     if (auto message = LoadSettings(settings, file))
       std::cerr << "skyticker-cli: " << command << ": " << *message << '\n';
   }
