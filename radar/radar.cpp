@@ -1,5 +1,6 @@
 #include "radar/radar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -98,24 +99,56 @@ std::optional<std::string> FillRadarTemplate(std::string_view tmpl, std::string_
   return FillUrlTemplate(out, site, productDir);
 }
 
-namespace {
-
-// The radar shows its first source only; a product with no source has an empty one.
-std::string FirstRadarTemplate(const Endpoints& endpoints, int index) {
-  std::vector<std::string> list = Templates(endpoints.radar[static_cast<size_t>(index)]);
-  return list.empty() ? std::string() : std::move(list.front());
+std::vector<std::string> RadarTemplates(const Endpoints& endpoints, int index) {
+  if (!IsRadarProductIndex(index)) return {};
+  return Templates(endpoints.radar[static_cast<size_t>(index)]);
 }
 
-}  // namespace
+std::optional<std::string> RadarTemplateUrl(std::string_view tmpl, int index, std::string_view site,
+                                            const RadarFrame* frame) {
+  if (!IsRadarProductIndex(index)) return std::nullopt;
+  const char* dir = kClassicRadarDirs[static_cast<size_t>(index)];
+  if (!frame) return FillRadarTemplate(tmpl, site, dir, nullptr);
+  const SiteProjection map(*frame);
+  return FillRadarTemplate(tmpl, site, dir, &map);
+}
 
 std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
                                          std::string_view site, const RadarFrame* frame) {
-  if (!IsRadarProductIndex(index)) return std::nullopt;
-  const std::string tmpl = FirstRadarTemplate(endpoints, index);
-  if (tmpl.empty()) return std::nullopt;
-  if (!frame) return FillRadarTemplate(tmpl, site, kClassicRadarDirs[static_cast<size_t>(index)], nullptr);
-  const SiteProjection map(*frame);
-  return FillRadarTemplate(tmpl, site, kClassicRadarDirs[static_cast<size_t>(index)], &map);
+  const std::vector<std::string> list = RadarTemplates(endpoints, index);
+  if (list.empty()) return std::nullopt;
+  return RadarTemplateUrl(list.front(), index, site, frame);
+}
+
+RadarSourceRead::RadarSourceRead(const Endpoints& endpoints, int index, std::string_view site,
+                                 std::optional<RadarFrame> frame, const SourceCursor& productCursor)
+    : templates_(RadarTemplates(endpoints, index)),
+      index_(index),
+      site_(site),
+      frame_(std::move(frame)),
+      cursor_(productCursor) {}
+
+std::optional<RadarTry> RadarSourceRead::Begin() { return FirstUsable(cursor_.Begin(templates_.size())); }
+
+std::optional<RadarTry> RadarSourceRead::Failed() { return FirstUsable(cursor_.Failed()); }
+
+SourceCursor RadarSourceRead::Delivered() const {
+  SourceCursor product = cursor_;
+  product.Delivered();
+  return product;
+}
+
+std::optional<RadarTry> RadarSourceRead::FirstUsable(std::optional<size_t> at) {
+  for (; at; at = cursor_.Failed()) {
+    const std::string& tmpl = templates_[*at];
+    const bool layer = IsLayerTemplate(tmpl);
+    if (layer && !frame_) continue;
+    const std::optional<RadarFrame> frame = layer ? frame_ : std::nullopt;
+    if (std::optional<std::string> url = RadarTemplateUrl(tmpl, index_, site_, frame ? &*frame : nullptr)) {
+      return RadarTry{std::move(*url), frame};
+    }
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -239,7 +272,7 @@ std::string MakeRadarTag(double random) {
 
 RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view site, int index,
                                   bool now, const std::optional<GeoPoint>& sitePosition,
-                                  int width, int height) {
+                                  int width, int height, const SourceCursor& cursor) {
   RadarRefreshPlan plan;
   // Every message takes the place of the wait text, so nothing piles up below it.
   auto show = [&plan](std::string_view line) {
@@ -253,19 +286,24 @@ RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view s
   }
   if (now) show(kRadarWaitText);
   if (!IsRadarProductIndex(index)) return plan;
-  const std::string tmpl = FirstRadarTemplate(endpoints, index);
+  const std::vector<std::string> list = RadarTemplates(endpoints, index);
   // Say why nothing will arrive; the quiet refresh leaves the note as it is.
-  if (tmpl.empty()) {
+  if (list.empty()) {
     if (now) show(kRadarNotServedText);
     return plan;
   }
-  if (IsLayerTemplate(tmpl)) {
-    if (!sitePosition) {
-      if (now) show(kRadarNoPositionText);
-      return plan;
-    }
-    plan.frame = FrameFor(index, *sitePosition, width, height);
+  const bool anyLayer = std::any_of(list.begin(), list.end(), [](const std::string& t) { return IsLayerTemplate(t); });
+  const bool anyPicture = std::any_of(list.begin(), list.end(), [](const std::string& t) { return !IsLayerTemplate(t); });
+  if (anyLayer && !sitePosition && !anyPicture) {
+    if (now) show(kRadarNoPositionText);
+    return plan;
   }
-  plan.url = RadarImageUrl(endpoints, index, site, plan.frame ? &*plan.frame : nullptr);
+  std::optional<RadarFrame> frame;
+  if (anyLayer && sitePosition) frame = FrameFor(index, *sitePosition, width, height);
+  plan.read = RadarSourceRead(endpoints, index, site, frame, cursor);
+  if (std::optional<RadarTry> first = plan.read.Begin()) {
+    plan.url = std::move(first->url);
+    plan.frame = std::move(first->frame);
+  }
   return plan;
 }

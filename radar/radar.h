@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/endpoints.h"
+#include "net/extract.h"
 #include "radar/radar_map.h"
 
 // The product's directory of the classic image server layout is kClassicRadarDirs[index]
@@ -56,13 +57,60 @@ std::optional<std::string> FillRadarTemplate(std::string_view tmpl, std::string_
                                              std::string_view productDir,
                                              const SiteProjection* map);
 
-// The image URL of a product at a site: the product's template filled with the site,
-// the product directory and, for a map layer, the frame's box and size.  nullopt for
-// an index outside 0..5, a product the configured server does not serve (empty
-// template), or a layer template without a frame.
+// The product's list of templates, in order; empty for an index outside 0..5 or a
+// product the configured server does not serve.
+std::vector<std::string> RadarTemplates(const Endpoints& endpoints, int index);
+
+// One template of product index filled with the site, the product directory and, for a
+// map layer, the frame's box and size.  nullopt for an index outside 0..5 or a layer
+// template without a frame.
+std::optional<std::string> RadarTemplateUrl(std::string_view tmpl, int index, std::string_view site,
+                                            const RadarFrame* frame);
+
+// The image URL a read with no template known to work tries first: the first template
+// of the product's list, filled as above.  nullopt for an index outside 0..5, a product
+// the configured server does not serve (empty list), or a layer template without a frame.
 std::optional<std::string> RadarImageUrl(const Endpoints& endpoints, int index,
                                          std::string_view site,
                                          const RadarFrame* frame = nullptr);
+
+// One try of a radar read: the URL to read and, for a map layer, the picture its reply
+// is composed into.
+struct RadarTry {
+  std::string url;
+  std::optional<RadarFrame> frame;
+};
+
+// One radar read over its product's list of templates.  The tries go in the order of
+// the cursor (SourceCursor: the template that delivered last first, then on round the
+// list), every template filled for the same site and frame, until one delivers or each
+// was tried once.  A layer template cannot be tried without a frame (the site's place
+// is unknown) and is passed over as not delivering.
+//
+// Radar reads of a product may overlap, so each read goes through its own copy of the
+// product's cursor; the copy of the read whose try delivered becomes the product's.
+class RadarSourceRead {
+ public:
+  RadarSourceRead() = default;
+  RadarSourceRead(const Endpoints& endpoints, int index, std::string_view site,
+                  std::optional<RadarFrame> frame, const SourceCursor& productCursor);
+
+  // The first try, or nullopt when no template of the list can be tried.
+  std::optional<RadarTry> Begin();
+  // The try last returned did not deliver: the next one, or nullopt when the list is done.
+  std::optional<RadarTry> Failed();
+  // The try last returned delivered: the product's cursor from now on.
+  SourceCursor Delivered() const;
+
+ private:
+  std::optional<RadarTry> FirstUsable(std::optional<size_t> at);
+
+  std::vector<std::string> templates_;
+  int index_ = 0;
+  std::string site_;
+  std::optional<RadarFrame> frame_;
+  SourceCursor cursor_;
+};
 
 // The image time of a map layer: a map service tells, in its capabilities document, the
 // time of the picture a GetMap without TIME returns (the default of the layer's time
@@ -95,14 +143,16 @@ inline bool IsRadarTag(std::string_view tag) { return tag.substr(0, 5) == "Radar
 struct RadarRefreshPlan {
   bool clear = false;                // fill the image area with white and show the lines
   std::vector<std::string> lines;    // texts shown after the clear
-  std::optional<std::string> url;    // the image read to start
+  std::optional<std::string> url;    // the image read to start: the first try
   std::optional<RadarFrame> frame;   // a map layer: the picture its reply is composed into
+  RadarSourceRead read;              // the read's way on through the list when a try fails
 };
 
 // now = true: the visible refresh (clear, wait text); false: the quiet one, which
 // leaves the current image up until the new one arrives.  sitePosition is the site's
-// place from the radar site file (a map-layer product needs it); width and height the
-// size of the picture area.
+// place from the radar site file (a map-layer template needs it); width and height the
+// size of the picture area; cursor the product's (the template that delivered last).
 RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view site, int index,
                                   bool now, const std::optional<GeoPoint>& sitePosition = {},
-                                  int width = 620, int height = 620);
+                                  int width = 620, int height = 620,
+                                  const SourceCursor& cursor = SourceCursor());

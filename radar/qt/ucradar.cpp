@@ -66,9 +66,14 @@ void ucRadar::RefreshQuiet(int16_t index) { Apply(index, false); }
 
 void ucRadar::RequestRadarImage(int16_t index) {
   const std::string& site = settings_.RadarSiteId;
-  const RadarRefreshPlan plan =
-      PlanRadarRefresh(endpoints_, site, index, false, SitePosition(), kPictureSize, kPictureSize);
-  if (plan.url) StartImageRead(*plan.url, Pending::Picture(index, site, plan.frame));
+  if (!IsRadarProductIndex(index)) return;
+  const RadarRefreshPlan plan = PlanRadarRefresh(endpoints_, site, index, false, SitePosition(), kPictureSize,
+                                                 kPictureSize, cursors_[static_cast<size_t>(index)]);
+  Start(plan, index, site);
+}
+
+void ucRadar::Start(const RadarRefreshPlan& plan, int16_t index, const std::string& site) {
+  if (plan.url) lastTag_ = StartImageRead(*plan.url, Pending::Picture(index, site, plan.frame, plan.read));
 }
 
 std::optional<GeoPoint> ucRadar::SitePosition() const {
@@ -87,7 +92,7 @@ QString ucRadar::NewTag() const {
   return tag;
 }
 
-void ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
+QString ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
   const QString tag = NewTag();
   pending_[tag] = pending;
   reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, tag,
@@ -104,16 +109,17 @@ void ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
                     UrlRead::kResynchronize);
     }
   }
-  lastTag_ = tag;
+  return tag;
 }
 
 void ucRadar::Apply(int16_t index, bool now) {
   const std::string& site = settings_.RadarSiteId;
-  // The site file is only read when a map-layer template needs the position.
+  // The site file is only read when a template of the list is a map layer.
   const bool layer = IsRadarProductIndex(index) &&
                      IsLayerTemplate(endpoints_.radar[static_cast<size_t>(index)]);
-  const RadarRefreshPlan plan = PlanRadarRefresh(
-      endpoints_, site, index, now, layer ? SitePosition() : std::nullopt, kPictureSize, kPictureSize);
+  const SourceCursor cursor = IsRadarProductIndex(index) ? cursors_[static_cast<size_t>(index)] : SourceCursor();
+  const RadarRefreshPlan plan = PlanRadarRefresh(endpoints_, site, index, now, layer ? SitePosition() : std::nullopt,
+                                                 kPictureSize, kPictureSize, cursor);
   if (plan.clear) {
     Clear();
     for (const std::string& line : plan.lines) Print(QString::fromStdString(line));
@@ -121,7 +127,7 @@ void ucRadar::Apply(int16_t index, bool now) {
     screen_ = wait ? Screen::Waiting : Screen::Message;
     Show();
   }
-  if (plan.url) StartImageRead(*plan.url, Pending::Picture(index, site, plan.frame));
+  Start(plan, index, site);
 }
 
 void ucRadar::Clear() {
@@ -177,6 +183,15 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
   }
   const bool good = result.ok && !result.picture.isNull();
   if (!good) {
+    // The next template of the list, for the same frame; it takes the failed try's place
+    // as the latest read when that one was.
+    Pending next = pending;
+    if (const std::optional<RadarTry> retry = next.read.Failed()) {
+      next.frame = retry->frame;
+      const QString nextTag = StartImageRead(retry->url, next);
+      if (tag == lastTag_) lastTag_ = nextTag;
+      return;
+    }
     // The last good picture stays; only the wait text of the latest read gives way to
     // the message (over the base map when the product is composed).
     if (screen_ != Screen::Waiting || tag != lastTag_) return;
@@ -191,6 +206,7 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
     Show();
     return;
   }
+  cursors_[static_cast<size_t>(pending.index)] = pending.read.Delivered();
   shownTag_.clear();
   shownLayer_ = QImage();
   shownTime_.clear();

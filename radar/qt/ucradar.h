@@ -1,6 +1,8 @@
 #pragma once
 // The radar image: a 620 x 620 picture area that shows the latest image of one radar
 // product of the station's radar site, a wait text meanwhile, or why there is none.
+// A product with several templates is read template after template (the core's
+// RadarSourceRead chooses) until one delivers; each try is a new read with a new tag.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,11 +11,13 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "radar/radar.h"
 #include "radar/radar_map.h"
 
 struct Settings;
@@ -73,16 +77,19 @@ class ucRadar : public QWidget {
     int16_t index = 0;
     std::string site;
     std::optional<RadarFrame> frame;  // a map layer composed into this frame
+    RadarSourceRead read;             // the templates left to try when this one fails
     // The capabilities read that tells a layer's image time: the picture it belongs to.
     bool timeQuery = false;
     QString pictureTag;
     std::string layer;
 
-    static Pending Picture(int16_t index, const std::string& site, const std::optional<RadarFrame>& frame) {
+    static Pending Picture(int16_t index, const std::string& site, const std::optional<RadarFrame>& frame,
+                           const RadarSourceRead& read) {
       Pending p;
       p.index = index;
       p.site = site;
       p.frame = frame;
+      p.read = read;
       return p;
     }
   };
@@ -90,7 +97,9 @@ class ucRadar : public QWidget {
   void OnCompleted(const QString& tag, const UrlReadResult& result);
   void Apply(int16_t index, bool now);
   QString NewTag() const;
-  void StartImageRead(const std::string& url, const Pending& pending);
+  // Returns the read's tag.
+  QString StartImageRead(const std::string& url, const Pending& pending);
+  void Start(const RadarRefreshPlan& plan, int16_t index, const std::string& site);
   void ShowComposed(const Pending& pending, const QImage* layer, const QString& message,
                     const QString& imageTime = QString());
   void OnTimeQuery(const Pending& pending, const UrlReadResult& result);
@@ -110,6 +119,8 @@ class ucRadar : public QWidget {
   QString lastTag_;
   Screen screen_ = Screen::Empty;
   std::map<QString, Pending> pending_;
+  // Per product: the template that delivered last.
+  std::array<SourceCursor, kRadarProductCount> cursors_;
   std::map<QString, QString> times_;  // image times that came before their pictures
   // The composed picture on screen, kept to add its time when that comes later.
   QString shownTag_;
