@@ -1,5 +1,5 @@
-// skyticker-cli check: one read of every configured source (each observation and
-// guidance template, the six radar products, the seven time servers), all at once,
+// skyticker-cli check: one read of every configured source (each observation, guidance
+// and radar template, the seven time servers), all at once,
 // and one line per source saying what it gave.
 #include <QDateTime>
 #include <QString>
@@ -31,15 +31,15 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Tries every configured source once, all at the same time: each observation and\n"
-    "guidance template for the station and its guidance station, radar products 0 to 5\n"
-    "of its radar site and each of the seven time servers.  Prints one line per source:\n"
-    "the endpoint key, the URL, then either \"ok\" with the bytes, the milliseconds and\n"
-    "what it found, or \"failed:\" and why.  The station, guidance station and radar\n"
-    "site come from skyticker2.ini in the current directory when it exists (else KBIS);\n"
-    "--station ID takes the guidance station and radar site of ID from the station files\n"
-    "in the current directory when they are there.  Each read may take --timeout\n"
-    "seconds (default 15).  Exit 0 when an observation and a time were obtained, 1\n"
-    "otherwise.\n";
+    "guidance template for the station and its guidance station, each template of\n"
+    "radar products 0 to 5 for its radar site and each of the seven time servers.\n"
+    "Prints one line per source: the endpoint key, the URL, then either \"ok\" with the\n"
+    "bytes, the milliseconds and what it found, or \"failed:\" and why.  The station,\n"
+    "guidance station and radar site come from skyticker2.ini in the current directory\n"
+    "when it exists (else KBIS); --station ID takes the guidance station and radar site\n"
+    "of ID from the station files in the current directory when they are there.  Each\n"
+    "read may take --timeout seconds (default 15).  Exit 0 when an observation and a\n"
+    "time were obtained, 1 otherwise.\n";
 
 struct Source {
   SourceKind kind;
@@ -58,14 +58,13 @@ ReadOutcome OutcomeOf(const Source& s, const UrlReadResult& r) {
   return OutcomeOfRead(CompletedReadOf(s.kind, s.key, s.url, s.tag.toStdString(), r, UtcMinute()));
 }
 
-// A map layer is asked for the box the radar window would show; a finished picture as is.
-static std::optional<std::string> CheckRadarUrl(const Endpoints& endpoints, int index,
-                                         const std::string& site, const std::string& folder) {
+// A map layer is asked for the box the radar window would show; nullopt when the
+// site's place is unknown.
+std::optional<RadarFrame> CheckRadarFrame(int index, const std::string& site, const std::string& folder) {
   const auto position = FindRadarSitePosition(site, folder);
-  if (!position) return RadarImageUrl(endpoints, index, site);
-  const RadarFrame frame = FrameFor(index, GeoPoint{position->latitude, position->longitude},
-                                    ucRadar::kPictureSize, ucRadar::kPictureSize);
-  return RadarImageUrl(endpoints, index, site, &frame);
+  if (!position) return std::nullopt;
+  return FrameFor(index, GeoPoint{position->latitude, position->longitude}, ucRadar::kPictureSize,
+                  ucRadar::kPictureSize);
 }
 
 int RunCheck(const std::vector<std::string>& argsIn) {
@@ -135,10 +134,21 @@ int RunCheck(const std::vector<std::string>& argsIn) {
                                : "radar site of " + station + " unknown (no " + folder + "/" +
                                      kRadarSitesFile + ")",
                          {}});
-    } else if (const std::optional<std::string> url = CheckRadarUrl(endpoints, i, radarSite, folder)) {
-      add(SourceKind::Radar, key, *url, "Radar");
-    } else {
+      continue;
+    }
+    const std::vector<std::string> templates = RadarTemplates(endpoints, i);
+    if (templates.empty()) {
       sources.push_back({SourceKind::Radar, key, "-", {}, "not served by the configured radar server", {}});
+      continue;
+    }
+    const std::optional<RadarFrame> frame = CheckRadarFrame(i, radarSite, folder);
+    for (const std::string& tmpl : templates) {
+      if (const auto url = RadarTemplateUrl(tmpl, i, radarSite, frame ? &*frame : nullptr)) {
+        add(SourceKind::Radar, key, *url, "Radar");
+      } else {
+        sources.push_back({SourceKind::Radar, key, "-", {},
+                           "radar site " + radarSite + " not in " + folder + "/" + kRadarSitesFile, {}});
+      }
     }
   }
   for (size_t i = 0; i < endpoints.timeServers.size(); ++i) {
