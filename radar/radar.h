@@ -101,6 +101,9 @@ class RadarSourceRead {
   std::optional<RadarTry> Failed();
   // The try last returned delivered: the product's cursor from now on.
   SourceCursor Delivered() const;
+  // The picture the layer templates of this read are composed into; nullopt when the
+  // list holds no layer template or the site's place is unknown.
+  const std::optional<RadarFrame>& frame() const { return frame_; }
 
  private:
   std::optional<RadarTry> FirstUsable(std::optional<size_t> at);

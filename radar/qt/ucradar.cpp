@@ -196,8 +196,11 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
     // the message (over the base map when the product is composed).
     if (screen_ != Screen::Waiting || tag != lastTag_) return;
     const QString message = QString::fromUtf8(kRadarNoDataText.data(), kRadarNoDataText.size());
-    if (pending.frame) {
-      ShowComposed(pending, nullptr, message);
+    // A product with a map layer in its list says it over the map, whichever try was last.
+    Pending over = pending;
+    if (!over.frame) over.frame = pending.read.frame();
+    if (over.frame) {
+      ShowComposed(over, nullptr, message);
     } else {
       Clear();
       Print(message);

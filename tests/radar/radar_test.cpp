@@ -221,6 +221,88 @@ TEST(PlanRadarRefresh, WhatEachRefreshShowsAndRequests) {
   }
 }
 
+// A list mixing finished pictures and a map layer, tried from wherever the product's
+// cursor stands; the layer is passed over while the site's place is unknown.
+TEST(RadarSourceRead, TriesTheListInTurnFromTheTemplateThatDeliveredLast) {
+  Endpoints e = ClassicEndpoints("http://h:8");
+  e.radar[1] = "http://a/{product}/{id}.gif http://b/ows?LAYERS={site}&BBOX={bbox} http://c/{ID}.png";
+  const RadarFrame frame = FrameFor(1, GeoPoint{46.77, -100.76}, 620, 600);
+  const std::string a = "http://a/DS.p20-r/kbis.gif";
+  const std::string b = "http://b/ows?LAYERS=kbis&BBOX=" + SiteProjection(frame).BboxText();
+  const std::string c = "http://c/KBIS.png";
+  // The cursor of a product whose template at `delivered` delivered last.
+  auto cursorAt = [&](int delivered) {
+    RadarSourceRead read(e, 1, "kbis", frame, SourceCursor());
+    read.Begin();
+    for (int i = 0; i < delivered; ++i) read.Failed();
+    return read.Delivered();
+  };
+  const struct {
+    const char* name;
+    int delivered;  // -1: none yet
+    bool placed;
+    std::vector<std::string> tries;
+  } cases[] = {
+      {"nothing delivered yet", -1, true, {a, b, c}},
+      {"site not placed", -1, false, {a, c}},
+      {"the layer delivered last", 1, true, {b, c, a}},
+      {"the last template delivered last", 2, true, {c, a, b}},
+      {"the layer delivered last, the site no longer placed", 1, false, {c, a}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const SourceCursor cursor = k.delivered < 0 ? SourceCursor() : cursorAt(k.delivered);
+    RadarSourceRead read(e, 1, "kbis", k.placed ? std::optional(frame) : std::nullopt, cursor);
+    std::vector<std::string> tries;
+    for (auto t = read.Begin(); t; t = read.Failed()) {
+      tries.push_back(t->url);
+      // Only the layer is composed, always into the one frame of the read.
+      EXPECT_EQ(t->frame.has_value(), t->url == b);
+      if (t->frame) EXPECT_EQ(t->frame->height, 600);
+    }
+    EXPECT_EQ(tries, k.tries);
+  }
+  EXPECT_EQ(RadarSourceRead(e, 0, "kbis", frame, cursorAt(2)).Begin()->url,
+            "http://h:8/radar/images/DS.p19r0/SI.kbis/latest.gif")
+      << "a product of one template begins with it whatever the cursor says";
+  e.radar[1] = "";
+  EXPECT_EQ(RadarSourceRead(e, 1, "kbis", frame, SourceCursor()).Begin(), std::nullopt);
+}
+
+TEST(PlanRadarRefresh, AListBeginsWhereTheProductsCursorStands) {
+  Endpoints e = ClassicEndpoints("http://h:8");
+  e.radar[2] = "http://b/ows?BBOX={bbox} http://c/{ID}.png";
+  e.radar[3] = "http://b/ows?BBOX={bbox} http://d/ows?BBOX={bbox}";
+  const std::optional<GeoPoint> at = GeoPoint{46.77, -100.76};
+  RadarSourceRead second(e, 2, "kbis", std::nullopt, SourceCursor());
+  second.Begin();  // the layer is passed over: the finished picture is tried first
+  const SourceCursor onSecond = second.Delivered();
+  const struct {
+    const char* name;
+    int index;
+    std::optional<GeoPoint> position;
+    SourceCursor cursor;
+    std::vector<std::string> lines;
+    std::optional<std::string> url;
+    bool composed;
+  } cases[] = {
+      {"mixed list, site placed", 2, at, {}, {"Please Wait..."}, "http://b/ows?BBOX=", true},
+      {"mixed list, site not placed", 2, {}, {}, {"Please Wait..."}, "http://c/KBIS.png", false},
+      {"mixed list, the picture delivered last", 2, at, onSecond, {"Please Wait..."}, "http://c/KBIS.png", false},
+      {"layers only, site not placed", 3, {}, {}, {"Radar site not in radar-out.stn"}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RadarRefreshPlan plan = PlanRadarRefresh(e, "kbis", c.index, true, c.position, 620, 620, c.cursor);
+    EXPECT_EQ(plan.lines, c.lines);
+    EXPECT_EQ(plan.url.has_value(), c.url.has_value());
+    if (plan.url && c.url) EXPECT_TRUE(plan.url->starts_with(*c.url)) << *plan.url;
+    EXPECT_EQ(plan.frame.has_value(), c.composed);
+    // A failed try goes on with the rest of the list, for the same frame.
+    EXPECT_EQ(plan.read.frame().has_value(), c.position.has_value());
+  }
+}
+
 TEST(LayerTime, TheCapabilitiesQueryOfAGetMapUrl) {
   const struct {
     const char* url;
