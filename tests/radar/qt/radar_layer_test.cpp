@@ -1,6 +1,7 @@
 // Composed radar pictures against a map-layer server on 127.0.0.1 that answers each
 // map request with a transparent overlay holding a mark at a known place.
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QUrl>
@@ -147,6 +148,38 @@ int BluePixels(const QImage& canvas) {
     for (int x = 0; x < canvas.width(); ++x) n += canvas.pixelColor(x, y) == QColor(0, 0, 192);
   return n;
 }
+
+// The demo's finished picture of product 0.
+QImage FinishedPicture() {
+  QFile file(SKY_SOURCE_DIR "/data/demo/radar-0.gif");
+  return file.open(QIODevice::ReadOnly) ? QImage::fromData(file.readAll()) : QImage();
+}
+
+// True when the canvas shows this finished picture at its top left.
+bool ShowsFinished(const QImage& canvas, const QImage& gif) {
+  const QImage picture = gif.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); y += 7) {
+    for (int x = 0; x < picture.width(); x += 7) {
+      if (canvas.pixel(x, y) != picture.pixel(x, y)) return false;
+    }
+  }
+  return !picture.isNull();
+}
+
+// The URLs of the radar picture reads that completed, in order (capabilities reads left
+// out).
+class PictureReads {
+ public:
+  explicit PictureReads(UrlRead& reader) {
+    QObject::connect(&reader, &UrlRead::Completed, &context_, [this](const QString& tag, const UrlReadResult& r) {
+      if (tag.startsWith("Radar") && !r.url.contains("GetCapabilities")) urls.append(r.url);
+    });
+  }
+  QStringList urls;
+
+ private:
+  QObject context_;
+};
 
 class RadarLayerTest : public ::testing::Test {
  protected:
@@ -386,6 +419,127 @@ TEST_F(RadarLayerTest, SiteMissingFromTheSiteFileSaysSoAndAsksNothing) {
   EXPECT_EQ(reader.Outstanding(), 0);
   QTest::qWait(50);
   EXPECT_TRUE(server.queries.isEmpty());
+}
+
+// Dead sources first in a product's list: the read goes on to the template that
+// delivers, shows its picture, and the next refreshes ask that one alone.
+TEST_F(RadarLayerTest, DeadSourcesFirstInTheListGiveWayToTheOneThatDelivers) {
+  testnet::HttpServer other;  // the dead sources and a finished picture
+  ASSERT_TRUE(other.Listen());
+  const QImage gif = FinishedPicture();
+  ASSERT_FALSE(gif.isNull());
+  QFile gifFile(SKY_SOURCE_DIR "/data/demo/radar-0.gif");
+  ASSERT_TRUE(gifFile.open(QIODevice::ReadOnly));
+  other.Serve("/good/kbis.gif", testnet::HttpResponse::Ok(gifFile.readAll(), "image/gif"));
+  other.Serve("/broken/kbis.gif", testnet::HttpResponse::Status(500));
+  other.Serve("/moved/kbis.gif",
+              testnet::HttpResponse::Ok("<html><body>This service has moved</body></html>", "text/html"));
+  other.Serve("/silent/kbis.gif", testnet::HttpResponse::With(testnet::HttpResponse::Ending::Silent));
+  const std::string o = other.BaseUrl().toStdString();
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testnet::UnusedPort()) + "/{id}.gif";
+  const std::string picture = o + "/good/{id}.gif";
+  const std::string layer = endpoints.radar[0];  // the layer server's
+  const std::string deadLayer = o + "/ows?REQUEST=GetMap&LAYERS={site}_bref&BBOX={bbox}";  // not found
+
+  UrlRead::Limits limits = reader.limits();
+  limits.transferTimeoutMs = 1000;
+  reader.SetLimits(limits);
+  settings.RadarSiteId = "kbis";
+  const GeoPoint mark = Destination({46.770833, -100.76055}, 300, 75);
+  server.markLat = mark.lat;
+  server.markLon = mark.lon;
+  server.capabilities =
+      "<WMS_Capabilities><Layer><Name>kbis_sr_bref</Name><Dimension name=\"time\" "
+      "default=\"2026-12-13T06:58:12.000Z\">x</Dimension></Layer></WMS_Capabilities>";
+  const struct {
+    const char* name;
+    std::vector<std::string> dead;
+    bool layerDelivers;  // else the finished picture
+  } cases[] = {
+      {"not found, then a finished picture", {o + "/missing/{id}.gif"}, false},
+      {"server error, then a layer", {o + "/broken/{id}.gif"}, true},
+      {"refused connection, then a finished picture", {refused}, false},
+      {"a page instead of a picture, then a layer", {o + "/moved/{id}.gif"}, true},
+      {"no answer within the time-out, then a layer", {o + "/silent/{id}.gif"}, true},
+      {"a dead layer, then a finished picture", {deadLayer}, false},
+      {"refused and a server error, then a layer", {refused, o + "/broken/{id}.gif"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string list;
+    for (const std::string& t : c.dead) list += t + " ";
+    endpoints.radar[0] = list + (c.layerDelivers ? layer : picture);
+    const QString good = QString::fromStdString(c.layerDelivers ? server.Base() + "/kbis/ows?" : o + "/good/kbis.gif");
+    server.capabilityPaths.clear();
+    PictureReads reads(reader);
+    ucRadar radar(settings, endpoints, reader);
+    Configure(radar);
+
+    radar.RefreshNow(0);
+    ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }, 8000));
+    ASSERT_EQ(reads.urls.size(), c.dead.size() + 1) << reads.urls.join(" ").toStdString();
+    EXPECT_TRUE(reads.urls.back().startsWith(good)) << reads.urls.back().toStdString();
+    EXPECT_TRUE(radar.printedLines().isEmpty());
+    if (c.layerDelivers) {
+      EXPECT_NE(MarkCentre(radar.canvas()), QPointF(-1, -1));
+      // The capabilities read went with the layer that was tried, and its time shows.
+      EXPECT_EQ(server.capabilityPaths.size(), 1);
+      EXPECT_EQ(radar.imageTime(), "Image time 2026-12-13 06:58 UTC");
+    } else {
+      EXPECT_TRUE(ShowsFinished(radar.canvas(), gif));
+    }
+
+    // The quiet refresh and the next visible one each ask the working source alone.
+    for (bool now : {false, true}) {
+      SCOPED_TRACE(now ? "visible refresh" : "quiet refresh");
+      const qsizetype before = reads.urls.size();
+      now ? radar.RefreshNow(0) : radar.RefreshQuiet(0);
+      ASSERT_TRUE(WaitUntil([&] { return reads.urls.size() > before && reader.Outstanding() == 0; }, 8000));
+      QTest::qWait(20);
+      ASSERT_EQ(reads.urls.size(), before + 1) << reads.urls.mid(before).join(" ").toStdString();
+      EXPECT_TRUE(reads.urls.back().startsWith(good)) << reads.urls.back().toStdString();
+      EXPECT_TRUE(radar.showsPicture());
+    }
+  }
+}
+
+// Every template of the list fails: as with one template, a quiet refresh keeps the last
+// good picture and a visible one shows the message, over the map as the product has a layer.
+TEST_F(RadarLayerTest, AListThatFailsThroughKeepsTheLastGoodPictureOrShowsTheMessage) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testnet::UnusedPort()) + "/{id}.gif";
+  const std::string layer = endpoints.radar[0];
+  endpoints.radar[0] = refused + " " + layer;
+  settings.RadarSiteId = "kbis";
+  const GeoPoint mark = Destination({46.770833, -100.76055}, 300, 75);
+  server.markLat = mark.lat;
+  server.markLon = mark.lon;
+  PictureReads reads(reader);
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+  ASSERT_EQ(reads.urls.size(), 2);
+  const QImage good = radar.canvas().copy();
+
+  server.answer = LayerServer::Answer::Fail;
+  radar.RefreshQuiet(0);
+  ASSERT_TRUE(WaitUntil([&] { return reads.urls.size() == 4 && reader.Outstanding() == 0; }));
+  QTest::qWait(20);
+  // The layer that delivered last is tried first, then the rest of the list.
+  EXPECT_TRUE(reads.urls[2].startsWith(QString::fromStdString(server.Base()))) << reads.urls[2].toStdString();
+  EXPECT_TRUE(reads.urls[3].endsWith("/kbis.gif")) << reads.urls[3].toStdString();
+  EXPECT_EQ(radar.canvas(), good);
+  EXPECT_TRUE(radar.showsPicture());
+  EXPECT_TRUE(radar.printedLines().isEmpty());
+
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return !radar.waiting(); }));
+  EXPECT_EQ(reads.urls.size(), 6);
+  EXPECT_FALSE(radar.showsPicture());
+  EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
+  EXPECT_EQ(MarkCentre(radar.canvas()), QPointF(-1, -1));
+  EXPECT_EQ(radar.canvas().pixelColor(310, 330), kLand) << "the message is drawn over the base map";
+  EXPECT_GT(BluePixels(radar.canvas()), 200);
 }
 
 }  // namespace
