@@ -289,7 +289,9 @@ TEST_F(NetCommands, CheckTriesEverySourceOnceAndSaysWhatEachGave) {
   const CliRun r = RunCliIn(
       dir.path(), {"check", "--timeout", "2", "--endpoint", Classic(), "--endpoint",
                    "observation_file=" + deadObs + " " + base + "/data/METAR/{id}.1.txt", "--endpoint",
-                   Time(), "--endpoint", time(2, dead), "--endpoint", time(3, silent.Port()),
+                   "radar1=" + base + "/radar/images/{product}/SI.{id}/latest.gif " +
+                       QStringLiteral("http://127.0.0.1:%1/{id}.gif").arg(dead),
+                   "--endpoint", Time(), "--endpoint", time(2, dead), "--endpoint", time(3, silent.Port()),
                    "--endpoint", time(4, badTime.Port())});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -308,6 +310,7 @@ TEST_F(NetCommands, CheckTriesEverySourceOnceAndSaysWhatEachGave) {
             "radar0 " + radar + "DS.p19r0/SI.kbis/latest.gif ok " + std::to_string(png.size()) +
                 " bytes N ms: picture 600\xC3\x97" "550\n"
             "radar1 " + radar + "DS.p20-r/SI.kbis/latest.gif failed: the server replied: not found\n"
+            "radar1 http://127.0.0.1:" + d + "/kbis.gif failed: connection refused\n"
             "radar2 " + radar + "DS.p37cr/SI.kbis/latest.gif failed: the server replied: internal server error\n"
             "radar3 " + radar + "DS.p38cr/SI.kbis/latest.gif failed: the server replied: not found\n"
             "radar4 " + radar + "DS.78ohp/SI.kbis/latest.gif failed: the server replied: not found\n"
@@ -374,6 +377,16 @@ TEST_F(NetCommands, CheckTakesTheStationsOfTheSettingsFile) {
       << other.out;
   EXPECT_TRUE(Has(other.out, "guidance " + http.BaseUrl().toStdString() + "/cgi-bin/mos/getmav.pl?sta=KFAR "))
       << other.out;
+
+  // A map layer needs the site's place; a finished picture of the same list does not.
+  s.RadarSiteId = "kzzz";
+  ASSERT_EQ(SaveSettings(s, QDir(dir.path()).filePath("skyticker2.ini").toStdString()), std::nullopt);
+  const CliRun unplaced = RunCliIn(
+      dir.path(), {"check", "--endpoint", Classic(), "--endpoint", Time(), "--endpoint",
+                   "radar2=" + http.BaseUrl() + "/ows?BBOX={bbox} " + http.BaseUrl() + "/{id}.gif"});
+  EXPECT_TRUE(Has(unplaced.out, "radar2 - not tried: radar site kzzz not in ")) << unplaced.out;
+  EXPECT_TRUE(Has(unplaced.out, "/radar-out.stn\nradar2 " + http.BaseUrl().toStdString() + "/kzzz.gif failed: "))
+      << unplaced.out;
 }
 
 }  // namespace
