@@ -258,7 +258,9 @@ TEST(RadarSourceRead, TriesTheListInTurnFromTheTemplateThatDeliveredLast) {
       tries.push_back(t->url);
       // Only the layer is composed, always into the one frame of the read.
       EXPECT_EQ(t->frame.has_value(), t->url == b);
-      if (t->frame) EXPECT_EQ(t->frame->height, 600);
+      if (t->frame) {
+        EXPECT_EQ(t->frame->height, 600);
+      }
     }
     EXPECT_EQ(tries, k.tries);
   }
@@ -296,7 +298,9 @@ TEST(PlanRadarRefresh, AListBeginsWhereTheProductsCursorStands) {
     const RadarRefreshPlan plan = PlanRadarRefresh(e, "kbis", c.index, true, c.position, 620, 620, c.cursor);
     EXPECT_EQ(plan.lines, c.lines);
     EXPECT_EQ(plan.url.has_value(), c.url.has_value());
-    if (plan.url && c.url) EXPECT_TRUE(plan.url->starts_with(*c.url)) << *plan.url;
+    if (plan.url && c.url) {
+      EXPECT_TRUE(plan.url->starts_with(*c.url)) << *plan.url;
+    }
     EXPECT_EQ(plan.frame.has_value(), c.composed);
     // A failed try goes on with the rest of the list, for the same frame.
     EXPECT_EQ(plan.read.frame().has_value(), c.position.has_value());
