@@ -14,6 +14,7 @@
 #include "config/endpoints.h"
 #include "config/program_options.h"
 #include "config/settings.h"
+#include "decode/text_rules.h"
 #include "geo/basemap.h"
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"
@@ -35,13 +36,6 @@ constexpr const char* kHelp =
     "and so is basemap.dat.  Waits at most --timeout seconds (default 30).  Exit 0 when\n"
     "the picture holds what the server sent; exit 1 with the reason when it shows a\n"
     "message instead (the picture is written all the same).\n";
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 // Widgets need an application object; the command never opens a window, so it draws
 // offscreen unless told otherwise.  It lives until the command ends, after everything

@@ -45,6 +45,9 @@ float RoundToSingle(double v);
 // The text with a-z turned to A-Z; every other byte (Latin-1 letters too) is kept.
 std::string UpperAscii(std::string_view text);
 
+// The text with A-Z turned to a-z; every other byte is kept.
+std::string LowerAscii(std::string_view text);
+
 // The text without leading and trailing plain blanks (' ').  Tabs and line ends are
 // kept on purpose: in reports and replies they are part of the text.
 std::string_view TrimBlanks(std::string_view text);

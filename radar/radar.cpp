@@ -7,21 +7,9 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "decode/text_rules.h"
 
 static_assert(kClassicRadarDirs.size() == kRadarProductCount, "one directory per radar product");
-
-namespace {
-
-// Map-layer services name their per-site workspaces and layers in lower case.
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 const std::array<RadarProduct, kRadarProductCount>& RadarProducts() {
   static const std::array<RadarProduct, kRadarProductCount> products = {{
@@ -153,7 +141,9 @@ std::optional<RadarTry> RadarSourceRead::FirstUsable(std::optional<size_t> at) {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return LowerAscii(a) == LowerAscii(b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
 
 // The value of an attribute inside one start tag, or nullopt.
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
