@@ -85,9 +85,8 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   const std::unique_ptr<QApplication> app = WidgetApplication();
   UrlRead reader;
   cli::SetTransferTimeout(reader, timeout);
-  ucRadar radar(settings, endpoints, reader);
   const std::string folder = DataFolder(cli::Files());
-  radar.SetStationFolder(folder);
+  ucRadar radar(settings, endpoints, reader, nullptr, folder);
   std::string mapError;
   if (!SharedBaseMap(folder, &mapError)) {
     std::cerr << "skyticker-cli: radar: " << mapError << "; composed pictures show no map\n";

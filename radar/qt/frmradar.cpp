@@ -59,8 +59,7 @@ frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead
 
   setFont(ControlsFont());
 
-  impl_->radar = new ucRadar(settings, endpoints, reader, this);
-  impl_->radar->SetStationFolder(folder);
+  impl_->radar = new ucRadar(settings, endpoints, reader, this, folder);
   impl_->radar->setObjectName("ucRadar1");
   impl_->radar->setGeometry(0, 0, 617, 625);
 

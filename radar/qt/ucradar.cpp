@@ -31,7 +31,7 @@ QFont PrintFont() {
 }  // namespace
 
 ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& reader,
-                 QWidget* parent)
+                 QWidget* parent, const std::string& folder)
     : QWidget(parent),
       picOut(new QLabel(this)),
       settings_(settings),
@@ -40,7 +40,8 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
       canvas_(kPictureSize, kPictureSize, QImage::Format_RGB32),
       printFont_(PrintFont()),
       printMetrics_(printFont_),
-      baseMap_(RadarBaseMap(".")) {
+      baseMap_(RadarBaseMap(folder)),
+      stationFolder_(folder) {
   setObjectName("ucRadar");
   resize(kPictureSize, kPictureSize);
   picOut->setObjectName("picOut");

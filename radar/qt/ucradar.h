@@ -32,9 +32,10 @@ class ucRadar : public QWidget {
   static constexpr int kPictureSize = 620;
 
   // The site is read from settings.RadarSiteId at every refresh.  All references
-  // must outlive the control.
+  // must outlive the control.  folder is the data folder: the radar sites' file and
+  // the base map.
   ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& reader,
-          QWidget* parent = nullptr);
+          QWidget* parent = nullptr, const std::string& folder = ".");
 
   // Clears the area to white, prints the wait text and requests the image (or prints
   // why there is none).
@@ -45,11 +46,10 @@ class ucRadar : public QWidget {
   // configured server does not serve starts nothing.
   void RequestRadarImage(int16_t index);
 
-  // The base map composed pictures are drawn on (default: basemap.dat of the current
-  // directory; null: land colour only).
+  // The base map composed pictures are drawn on (default: basemap.dat of the data
+  // folder; null: land colour only).
   void SetBaseMap(const BaseMap* map) { baseMap_ = map; }
-  // Where the radar site file is read (default: the current directory).
-  // The data folder: the radar sites' file and the base map.
+  // Changes the data folder given at construction.
   void SetStationFolder(const std::string& folder);
 
   // True while the area shows the wait text of the read started last.
@@ -128,5 +128,5 @@ class ucRadar : public QWidget {
   QImage shownLayer_;
   QString shownTime_;
   const BaseMap* baseMap_ = nullptr;
-  std::string stationFolder_ = ".";
+  std::string stationFolder_;
 };
