@@ -14,6 +14,24 @@ set(sky_maintainer "The SkyTicker developers <support@example.org>")
 find_program(sky_gzip gzip REQUIRED)
 
 install(TARGETS skyticker skyticker-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, `cmake --install --strip`) also drops the compiler's
+# version notes, as Debian's own strip step does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program skyticker skyticker-cli)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR \"strip \${program} failed: \${rc}\")
+      endif()
+    endforeach()
+  endif()
+")
+# Debian's hardening for the installed programs: every library symbol is bound at
+# start, so the table of their addresses can be made read-only.
+target_link_options(skyticker PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(skyticker-cli PRIVATE -Wl,-z,relro,-z,now)
 
 # The data files by name: a settings file or anything else left in data/ by a run
 # from there is not shipped.
