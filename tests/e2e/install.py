@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
 """End-to-end: the program as a user installs it.
 
---mode prefix installs the build with `cmake --install` into a scratch prefix;
---mode deb makes the Debian package with cpack, has `lintian` check it (no error, no
+--mode prefix installs the build with `cmake --install` into a scratch prefix; --mode
+deb makes the Debian package with cpack, has `lintian` check it (no error, no
 warning) and unpacks it with `dpkg-deb -x` into a scratch root (the machine is not
-changed).  Then: the files are where a desktop looks for them and the desktop entry
+changed). Then: the files are where a desktop looks for them and the desktop entry
 and the AppStream metadata pass their validators; the copyright file is well-formed
-machine-readable copyright and names files that exist; both programs answer --version, and --help and a wrong option without a
-display; the CLI finds the installed data from an empty working folder; and the
-program, started from an empty working folder with a home and configuration folders
-of its own, walks the first run, keeps its settings in $XDG_CONFIG_HOME/skyticker/
-with the exact bytes, and writes and removes the start-at-login entry through the
-Tools menu with the mouse.  With --mode prefix a second run starts with a settings
-file in its working folder: that file is used and written, the configuration folder
-is not touched.
+machine-readable copyright and names files that exist; both programs answer
+--version, and --help and a wrong option without a display; the CLI finds the
+installed data from an empty working folder; and the program, started from an empty
+working folder with a home and configuration folders of its own, walks the first run,
+keeps its settings in $XDG_CONFIG_HOME/skyticker/ with the exact bytes, and writes
+and removes the start-at-login entry through the Tools menu with the mouse. With
+--mode prefix a second run starts with a settings file in its working folder: that
+file is used and written, the configuration folder is not touched.
 """
 
 import argparse
