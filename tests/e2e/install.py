@@ -1,22 +1,25 @@
 #!/usr/bin/env python3
 """End-to-end: the program as a user installs it.
 
---mode prefix installs the build with `cmake --install` into a scratch prefix;
---mode deb makes the Debian package with cpack and unpacks it with `dpkg-deb -x` into
-a scratch root (the machine is not changed).  Then: the files are where a desktop
-looks for them and the desktop entry and the AppStream metadata pass their
-validators; both programs answer --version, and --help and a wrong option without a
-display; the CLI finds the installed data from an empty working folder; and the
-program, started from an empty working folder with a home and configuration folders
-of its own, walks the first run, keeps its settings in $XDG_CONFIG_HOME/skyticker/
-with the exact bytes, and writes and removes the start-at-login entry through the
-Tools menu with the mouse.  With --mode prefix a second run starts with a settings
-file in its working folder: that file is used and written, the configuration folder
-is not touched.
+--mode prefix installs the build with `cmake --install` into a scratch prefix; --mode
+deb makes the Debian package with cpack, has `lintian` check it (no error, no
+warning) and unpacks it with `dpkg-deb -x` into a scratch root (the machine is not
+changed). Then: the files are where a desktop looks for them and the desktop entry
+and the AppStream metadata pass their validators; the copyright file is well-formed
+machine-readable copyright and names files that exist; both programs answer
+--version, and --help and a wrong option without a display; the CLI finds the
+installed data from an empty working folder; and the program, started from an empty
+working folder with a home and configuration folders of its own, walks the first run,
+keeps its settings in $XDG_CONFIG_HOME/skyticker/ with the exact bytes, and writes
+and removes the start-at-login entry through the Tools menu with the mouse. With
+--mode prefix a second run starts with a settings file in its working folder: that
+file is used and written, the configuration folder is not touched.
 """
 
 import argparse
+import fnmatch
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -33,6 +36,8 @@ from first_run import (CHOOSER, KBIS_NAME, MAIN, OPENING, SPLASH, check, click_o
                        expect_equal)
 
 APP_ID = "org.skyticker.SkyTicker"
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "basemap.dat", "splash.png",
               "opening.png", "traynotice.png", "about.png", "splash@2x.png", "opening@2x.png",
@@ -54,7 +59,7 @@ def run(argv, **kw):
 def needed_tools(mode):
     tools = ["desktop-file-validate", "appstreamcli", "cmake"]
     if mode == "deb":
-        tools += ["cpack", "dpkg-deb", "dpkg-shlibdeps", "file"]
+        tools += ["cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "lintian"]
     return [t for t in tools if shutil.which(t) is None]
 
 
@@ -82,13 +87,89 @@ def install_deb(build, scratch, version):
     depends = [d.strip().split(" ")[0] for d in fields["Depends"].split(",")]
     for wanted in ("fonts-comic-neue", "fonts-liberation2", "libqt6widgets6", "libqt6network6", "libc6"):
         check(wanted in depends, "the package does not depend on %s: %s" % (wanted, fields["Depends"]))
+    check_lintian(debs[0])
     root = os.path.join(scratch, "root")
     r = run(["dpkg-deb", "-x", debs[0], root])
     check(r.returncode == 0, "dpkg-deb -x failed:\n" + r.stderr)
     return os.path.join(root, "usr"), "/usr"
 
 
-def check_tree(prefix, installed_prefix):
+def check_lintian(deb):
+    """Debian's own checker: errors and warnings fail; what it only points out
+    (informational and pedantic tags, overrides) is printed."""
+    r = run(["lintian", "--display-info", "--pedantic", "--show-overrides", deb])
+    tags = [line for line in r.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
+    bad = [line for line in tags if line[0] in "EW"]
+    check(not bad, "lintian:\n" + "\n".join(bad))
+    check(r.returncode == 0, "lintian failed (%d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
+    for line in tags:
+        print("lintian: " + line)
+
+
+def deb822_paragraphs(text, what):
+    """Paragraphs of a Debian control-style file: a dict of field -> value each, a
+    value's continuation lines joined with newlines."""
+    paragraphs = []
+    for block in re.split(r"\n[ \t]*\n", text.strip("\n")):
+        fields, name = {}, None
+        for line in block.split("\n"):
+            if line[:1] in (" ", "\t"):
+                check(name is not None, "%s: a continuation line opens a paragraph: %r" % (what, line))
+                fields[name] += "\n" + line.strip()
+                continue
+            m = re.match(r"^([!-9;-~]+):[ \t]*(.*)$", line)
+            check(m is not None, "%s: not a field: %r" % (what, line))
+            name = m.group(1)
+            check(name.lower() not in (k.lower() for k in fields), "%s: %s twice in a paragraph" % (what, name))
+            fields[name] = m.group(2).rstrip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+def source_files():
+    skip = {".git", "node_modules"}
+    for top, dirs, files in os.walk(SOURCE):
+        dirs[:] = [d for d in dirs if d not in skip and not (top == SOURCE and d.startswith("build"))]
+        for f in files:
+            yield os.path.relpath(os.path.join(top, f), SOURCE)
+
+
+def check_copyright(path):
+    """The machine-readable copyright file: a header of that format, then paragraphs of
+    files with copyright and licence, every licence it names spelt out once, no
+    licence text that nothing uses, and every file pattern matching a file of the
+    source tree (a renamed data file keeps its licence)."""
+    with open(path, encoding="utf-8") as f:
+        paragraphs = deb822_paragraphs(f.read(), "copyright")
+    header, rest = paragraphs[0], paragraphs[1:]
+    expect_equal(header.get("Format"), DEP5_FORMAT, "the copyright file's format")
+    files = [p for p in rest if "Files" in p]
+    licences = [p for p in rest if "Files" not in p]
+    check(files and files[0].get("Files") == "*",
+          "the first files paragraph of the copyright file is not Files: *")
+    texts, used = {}, set()
+    for p in licences:
+        name, _, text = p.get("License", "").partition("\n")
+        check(name and text.strip(), "a licence paragraph without a name or text: %r" % p)
+        check(name not in texts, "licence %s spelt out twice" % name)
+        texts[name] = text
+    all_files = sorted(source_files())
+    for p in files:
+        for field in ("Copyright", "License"):
+            check(p.get(field, "").strip(), "Files: %s has no %s" % (p["Files"], field))
+        synopsis, _, text = p["License"].partition("\n")
+        names = [n.strip() for n in re.split(r"\s+(?:and|or)\s+|,", synopsis) if n.strip()]
+        for name in names:
+            check(text.strip() or name in texts, "licence %s of Files: %s is not spelt out" % (name, p["Files"]))
+            used.add(name)
+        for pattern in p["Files"].split():
+            if pattern != "*":
+                check(any(fnmatch.fnmatchcase(f, pattern) for f in all_files),
+                      "Files: %s matches no file of the source tree" % pattern)
+    expect_equal(sorted(set(texts) - used), [], "licences spelt out that no files paragraph uses")
+
+
+def check_tree(prefix, installed_prefix, version):
     share = os.path.join(prefix, "share")
     for name in ("bin/skyticker", "bin/skyticker-cli"):
         check(os.access(os.path.join(prefix, name), os.X_OK), "not installed: " + name)
@@ -107,7 +188,16 @@ def check_tree(prefix, installed_prefix):
         path = os.path.join(share, "icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID))
         check(os.path.isfile(path), "the %d-pixel icon is not installed" % n)
     for page in ("skyticker", "skyticker-cli"):
-        check(os.path.isfile(os.path.join(share, "man/man1/%s.1" % page)), "no manual page " + page)
+        path = os.path.join(share, "man/man1/%s.1.gz" % page)
+        check(os.path.isfile(path), "no compressed manual page " + page)
+        with gzip.open(path, "rt") as f:
+            check(f.readline().startswith(".TH "), "manual page %s does not start with .TH" % page)
+
+    doc = os.path.join(share, "doc", "skyticker")
+    check_copyright(os.path.join(doc, "copyright"))
+    with gzip.open(os.path.join(doc, "changelog.gz"), "rt") as f:
+        top = f.readline()
+    check(top.startswith("skyticker (%s) " % version), "the changelog's top entry: " + top)
 
     desktop = os.path.join(share, "applications", APP_ID + ".desktop")
     r = run(["desktop-file-validate", desktop])
@@ -268,7 +358,7 @@ def main():
             prefix, installed_prefix = install_prefix(args.build, scratch)
         else:
             prefix, installed_prefix = install_deb(args.build, scratch, args.version)
-        check_tree(prefix, installed_prefix)
+        check_tree(prefix, installed_prefix, args.version)
         with open(os.path.join(prefix, "share", "skyticker", "repstn.dat"), "a") as f:
             f.write(TEST_STATION)
         check_command_line(prefix, args.version, scratch)
