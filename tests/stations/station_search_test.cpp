@@ -92,7 +92,9 @@ TEST(StationSearch, MatchingAndOrder) {
 TEST(StationSearch, AtMostTheLimitWithTheBestKeptFromLateInTheList) {
   std::vector<ReportingStationRecord> stations;
   for (int i = 0; i < 250; ++i) {
-    stations.push_back({"X" + std::to_string(1000 + i).substr(1), 0, 0, "Airfield near Springfield"});
+    std::string id = std::to_string(1000 + i);  // X000 .. X249
+    id[0] = 'X';
+    stations.push_back({id, 0, 0, "Airfield near Springfield"});
   }
   stations.push_back({"SPFD", 0, 0, "Springfield Municipal"});  // the only name beginning with it
   stations.push_back({"SPRI", 0, 0, "Another"});
