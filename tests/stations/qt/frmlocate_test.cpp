@@ -234,7 +234,9 @@ TEST_F(ChooserTest, PressOnACityDotListsThatCity) {
     const QStringList shown = Entries(Child<QListWidget>(chooser, "lstNames"));
     for (const QString& airport : c.airports) EXPECT_TRUE(shown.contains(airport)) << airport.toStdString();
     for (const QString& entry : shown) {
-      if (c.notAcross) EXPECT_FALSE(entry.endsWith(c.notAcross)) << entry.toStdString();
+      if (c.notAcross) {
+        EXPECT_FALSE(entry.endsWith(c.notAcross)) << entry.toStdString();
+      }
     }
   }
 }
