@@ -341,12 +341,20 @@ TEST_F(ChooserTest, MissingOrUnreadableStationListIsShownNotFatal) {
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(next->text().contains(c.message)) << next->text().toStdString();
     EXPECT_FALSE(Child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+    // Typing says the same, not "no station matches".
+    auto* search = Child<QLineEdit>(chooser, "txtSearch");
+    QTest::keyClicks(search, "kbis");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(next->text().contains(c.message)) << next->text().toStdString();
     // The file comes back: the next press lists stations and the instruction returns.
     QDir(broken.path()).rmdir("repstn.dat");
     QFile::copy(QString(SKY_SOURCE_DIR "/data/repstn.dat"), broken.filePath("repstn.dat"));
     PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
     EXPECT_TRUE(Entries(list).contains(kBismarck));
     EXPECT_TRUE(next->text().startsWith("Once you click"));
+    // And so does the next keystroke.
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_TRUE(Entries(list).contains(kBismarck));
   }
 }
 
