@@ -46,6 +46,9 @@ std::int32_t Decode(std::string_view s, std::size_t i, std::size_t& length) {
     if ((byte(i + k) & 0xC0) != 0x80) return -1;
     cp = (cp << 6) | (byte(i + k) & 0x3F);
   }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  constexpr std::int32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
   length = n;
   return cp;
 }

@@ -34,6 +34,7 @@ TEST(FoldForSearch, CaseAccentsAndSeparators) {
       {"25\xc2\xb0" "C", "25 c"},                                    // degree sign
       {"\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0", "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"},  // other scripts kept
       {"a\xff" "b\xc3", "a b"},                                      // broken UTF-8 separates
+      {"a\xc1\x81" "b\xed\xa0\x80" "c", "a b c"},                     // overlong A, a surrogate
       {"", ""},
       {" ,./ ", ""},
   };
