@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QKeyEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,7 +111,6 @@ class EscapeGuard : public QObject {
  private:
   QPushButton* cancel_;
 };
-
 
 // Hands the keys pressed in a widget to `handler` first; a key it takes goes no further.
 class KeyHook : public QObject {
