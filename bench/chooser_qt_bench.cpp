@@ -1,8 +1,12 @@
 // A press on the station chooser's map until the list is filled and painted, on the
 // shipped station list in data/.  Goal: under 20 ms wherever the press lands.
+// A zoomed map redrawn while it is dragged: goal under 16 ms a move (one frame).
+// A keystroke in the search field until the list of matches is painted.
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +42,24 @@ struct Chooser {
     QApplication::sendEvent(map, &press);
     QApplication::processEvents();  // layout and paint of the new list
     return list->count();
+  }
+
+  void Send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, map->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(map, &event);
+  }
+
+  // Zooms the map to 2^notches around box pixel `at` (from zoom 1).
+  void ZoomTo(QPointF at, int notches) {
+    for (int z = 0; z < 6; ++z) {  // back to the whole world first
+      QWheelEvent out(at, map->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+      QApplication::sendEvent(map, &out);
+    }
+    QWheelEvent in(at, map->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(map, &in);
+    QApplication::processEvents();
   }
 };
 
@@ -136,5 +158,56 @@ void BM_MapPressWorstOfGrid(benchmark::State& state) {
   state.counters["most_listed"] = mostListed;
 }
 BENCHMARK(BM_MapPressWorstOfGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct ZoomPlace {
+  const char* name;
+  QPointF at;  // box pixel at zoom 1
+  int notches;  // zoom 2^notches
+};
+
+const ZoomPlace kZoomPlaces[] = {
+    {"NorthAmerica_x2", {109, 84.6}, 1},   // thousands of stations, crowded: no dots
+    {"Europe_x8", {262, 62}, 3},           // the densest outlines of the map, with dots
+    {"Bismarck_x16", {109, 84.6}, 4},      // regional outlines and county-level detail
+    {"Bismarck_x32", {109, 84.6}, 5},
+};
+
+// A drag over a zoomed map: every move pans, and the map is drawn anew and painted.
+// The drag goes 8 pixels to and fro, so the view never meets the map's edge.
+void BM_ZoomedRedraw(benchmark::State& state) {
+  const ZoomPlace& place = kZoomPlaces[state.range(0)];
+  Chooser& chooser = TheChooser();
+  chooser.ZoomTo(place.at, place.notches);
+  const QPointF from(250, 152);
+  chooser.Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  int step = 0;
+  for (auto _ : state) {
+    const double dx = (step++ % 2 == 0) ? 8 : 0;
+    chooser.Send(QEvent::MouseMove, from + QPointF(dx + 5, 5), Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  chooser.Send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+  state.SetLabel(place.name);
+}
+BENCHMARK(BM_ZoomedRedraw)->DenseRange(0, std::size(kZoomPlaces) - 1)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the search field: the search, the new list, its paint.  The text is
+// typed and erased a letter at a time.
+void BM_SearchFieldKeystroke(benchmark::State& state) {
+  Chooser& chooser = TheChooser();
+  auto* field = chooser.window->findChild<QLineEdit*>("txtSearch");
+  const QString text = "london heathrow";
+  int typed = 0;
+  bool growing = true;
+  for (auto _ : state) {
+    typed += growing ? 1 : -1;
+    if (typed == text.size()) growing = false;
+    if (typed == 1) growing = true;
+    field->setText(text.left(typed));
+    QApplication::processEvents();
+  }
+  field->clear();
+}
+BENCHMARK(BM_SearchFieldKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The chooser's map search over the shipped repstn.dat: read once per press, then the
 // square grows until it holds fifteen stations.  Goal: under 5 ms per press.
+// The search by text over the same list, loaded once: goal under 2 ms per keystroke.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "stations/station_search.h"
 #include "stations/stations.h"
 
 namespace {
@@ -35,6 +37,36 @@ void BM_SelectStation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SelectStation)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the text typed so far searched over all 5,636 stations.  The
+// iterations type the text a letter at a time, over and over, so the time of one
+// iteration is that of an average keystroke.
+void BM_SearchKeystroke(benchmark::State& state, std::string text) {
+  static const StationSearch search(LoadReportingStations(kData).stations);
+  std::size_t typed = 0, found = 0;
+  for (auto _ : state) {
+    typed = typed % text.size() + 1;
+    found = search.Find(std::string_view(text).substr(0, typed)).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["stations"] = static_cast<double>(search.stations().size());
+}
+BENCHMARK_CAPTURE(BM_SearchKeystroke, london_heathrow, std::string("london heathrow"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke, accented, std::string("Z\xc3\xbcrich-Kloten"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke, identifier, std::string("KBIS"))->Unit(benchmark::kMillisecond);
+// Common letters: every rank fills and the hundred are cut from thousands.
+BENCHMARK_CAPTURE(BM_SearchKeystroke, broad, std::string("a"))->Unit(benchmark::kMillisecond);
+
+// Loading the list and folding every name, once per chooser.
+void BM_LoadAndIndex(benchmark::State& state) {
+  for (auto _ : state) {
+    const StationSearch search(LoadReportingStations(kData).stations);
+    benchmark::DoNotOptimize(search.stations().size());
+  }
+}
+BENCHMARK(BM_LoadAndIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// skyticker-cli stations near X Y | stations select ID: the station chooser's map
-// search and selection over the program's station files.
+// skyticker-cli stations near X Y | stations find TEXT | stations select ID: the station
+// chooser's map search, its search by text and selection over the program's station files.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +12,12 @@
 #include "cli/command.h"
 #include "cli/inputs.h"
 #include "cli/json.h"
+#include "stations/station_search.h"
 #include "stations/stations.h"
 
 namespace {
 
-constexpr const char* kUsage = "stations near X Y | stations select ID";
+constexpr const char* kUsage = "stations near X Y | stations find TEXT | stations select ID";
 
 int Near(const std::string& xText, const std::string& yText) {
   double x = 0, y = 0;
@@ -29,6 +30,22 @@ int Near(const std::string& xText, const std::string& yText) {
   }
   std::string out;
   for (const std::string& e : r.entries) out += e + '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+// The words of TEXT may come as one argument or several.
+int Find(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  const ReportingStationList list = LoadReportingStations(DataFolder(cli::Files()));
+  if (list.error) {
+    std::cerr << "skyticker-cli: " << *list.error << '\n';
+    return 1;
+  }
+  const StationSearch search(list.stations);
+  std::string out;
+  for (const std::string& e : search.FindEntries(text)) out += e + '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
@@ -70,13 +87,17 @@ int Select(const std::string& id) {
 int RunStations(const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] == "near") return Near(args[1], args[2]);
   if (args.size() == 2 && args[0] == "select") return Select(args[1]);
-  return cli::UsageError("stations", "stations: expected 'near X Y' or 'select ID'");
+  if (args.size() >= 2 && args[0] == "find") return Find({args.begin() + 1, args.end()});
+  return cli::UsageError("stations", "stations: expected 'near X Y', 'find TEXT' or 'select ID'");
 }
 
 cli::CommandRegistration reg(
     "stations", kUsage,
     "near: lists the stations the chooser shows for a press at map coordinates\n"
     "X (0..500) and Y (0..300), one entry per line.\n"
+    "find: the stations whose identifier, name, city or country match TEXT, in the\n"
+    "chooser's order (identifier, then names beginning with TEXT, then the rest), at most\n"
+    "100, one entry per line; letters compared without case or accents, every word required.\n"
     "select: the guidance station, radar site and position chosen for station ID.\n"
     "Both read repstn.dat, mos-out.stn and radar-out.stn of the program's data folder\n"
     "(<program folder>/../share/skyticker, or $SKYTICKER_DATA_DIR).\n",

@@ -17,6 +17,7 @@
 #include "forecast/mos.h"
 #include "net/extract.h"
 #include "net/nist_clock.h"
+#include "stations/station_search.h"
 #include "stations/stations.h"
 
 namespace fuzz {
@@ -269,6 +270,25 @@ int StationFiles(const uint8_t* data, size_t size) {
   // The chosen position is what the settings file and the sun test receive.
   Check(std::isfinite(settings.Latitude) && std::isfinite(settings.Longitude),
         "station positions are finite");
+
+  // The search by text over the same list; the rest of the tail is what was typed.
+  const StationSearch search(LoadReportingStations(folder.string()).stations);
+  const std::string_view typed = tail.substr(std::min<size_t>(6, tail.size()));
+  const std::string folded = FoldForSearch(typed);
+  Check(folded.find("  ") == std::string::npos && (folded.empty() || (folded.front() != ' ' && folded.back() != ' ')),
+        "folded text is single-spaced and trimmed");
+  Check(FoldForSearch(folded) == folded, "folding twice changes nothing");
+  const std::vector<std::size_t> matches = search.Find(typed);
+  Check(matches.size() <= kMaxStationMatches, "at most a hundred matches");
+  for (const std::size_t i : matches) {
+    const ReportingStationRecord& st = search.stations().at(i);
+    const std::string haystack = FoldForSearch(st.id) + ' ' + FoldForSearch(st.name);
+    for (std::size_t start = 0; start < folded.size();) {
+      const std::size_t end = std::min(folded.find(' ', start), folded.size());
+      Check(haystack.find(folded.substr(start, end - start)) != std::string::npos, "a match holds every word");
+      start = end + 1;
+    }
+  }
   return 0;
 }
 

@@ -247,6 +247,17 @@ std::string FolderForMessage(const std::string& folder) {
   return s;
 }
 
+std::optional<std::string> ReadStationList(const std::string& folder, std::string& content) {
+  switch (ReadWholeFile(folder, kReportingStationsFile, content)) {
+    case FileState::Ok: return std::nullopt;
+    case FileState::Missing:
+      return std::string(kReportingStationsFile) + " not found in " + FolderForMessage(folder);
+    case FileState::Unreadable:
+      return std::string(kReportingStationsFile) + " could not be read in " + FolderForMessage(folder);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
@@ -263,20 +274,23 @@ std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
   return std::nullopt;
 }
 
+ReportingStationList LoadReportingStations(const std::string& folder) {
+  ReportingStationList list;
+  std::string content;
+  list.error = ReadStationList(folder, content);
+  if (list.error) return list;
+  FieldReader r(content);
+  ReportingStation st;
+  while (NextReportingStation(r, st))
+    list.stations.push_back({std::string(st.id), st.lat, st.lon, std::string(st.name)});
+  return list;
+}
+
 MapSearchResult MapSearch(double x, double y, const std::string& folder) {
   MapSearchResult result;
   std::string content;
-  switch (ReadWholeFile(folder, kReportingStationsFile, content)) {
-    case FileState::Ok: break;
-    case FileState::Missing:
-      result.error =
-          std::string(kReportingStationsFile) + " not found in " + FolderForMessage(folder);
-      return result;
-    case FileState::Unreadable:
-      result.error =
-          std::string(kReportingStationsFile) + " could not be read in " + FolderForMessage(folder);
-      return result;
-  }
+  result.error = ReadStationList(folder, content);
+  if (result.error) return result;
 
   // The pressed point in hundredths of a degree, halves upwards (1.4 pixels a degree).
   const double cLat = std::floor((149 - y) / 0.014 + 0.5);

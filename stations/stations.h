@@ -20,6 +20,19 @@ struct MapSearchResult {
 // A press at map coordinates x (0..500), y (0..300).
 MapSearchResult MapSearch(double x, double y, const std::string& folder = ".");
 
+// The well-formed records of repstn.dat, in file order (names as written, UTF-8).
+struct ReportingStationRecord {
+  std::string id;
+  int32_t lat = 0;  // hundredths of a degree, north positive
+  int32_t lon = 0;  // hundredths of a degree, east positive
+  std::string name;
+};
+struct ReportingStationList {
+  std::vector<ReportingStationRecord> stations;
+  std::optional<std::string> error;  // as MapSearchResult::error
+};
+ReportingStationList LoadReportingStations(const std::string& folder = ".");
+
 // Guidance station for settings.StationId, or "++++"; sets Latitude and Longitude.
 std::string FindMosStation(Settings& settings, const std::string& folder = ".");
 // Radar site for settings.StationId, or "++++".

@@ -29,15 +29,25 @@ BaseMapStyle ChooserMapStyle() {
   return style;
 }
 
-QPixmap DrawChooserMap(const std::string& folder, double ratio, std::string* error) {
+QImage DrawChooserMapView(const std::string& folder, const ChooserView& view, double ratio,
+                          std::string* error) {
   const BaseMap* map = SharedBaseMap(folder, error);
   if (!map) return {};
   if (!(ratio >= 1)) ratio = 1;
   QImage image(static_cast<int>(std::ceil(kChooserMapWidth * ratio)),
                static_cast<int>(std::ceil(kChooserMapHeight * ratio)), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
+  BaseMapStyle style = ChooserMapStyle();
+  // Zoomed in, the view may be narrow enough for the regional outlines.
+  if (view.zoom() > ChooserView::kMinZoom) style.detail.reset();
   QPainter painter(&image);
-  PaintBaseMap(painter, *map, ChooserMapProjection(), ChooserMapStyle());
+  PaintBaseMap(painter, *map, view.Projection(), style);
   painter.end();
+  return image;
+}
+
+QPixmap DrawChooserMap(const std::string& folder, double ratio, std::string* error) {
+  QImage image = DrawChooserMapView(folder, ChooserView(), ratio, error);
+  if (image.isNull()) return {};
   return QPixmap::fromImage(std::move(image));
 }

@@ -120,4 +120,50 @@ TEST_F(CoreCommands, StationsSelectAndNear) {
   EXPECT_EQ(Stations(tmp_.string(), {"stations", "near", "109"}).exit_code, 2);
 }
 
+TEST_F(CoreCommands, StationsFind) {
+  const auto Stations = [this](const std::string& data, const std::vector<std::string>& args) {
+    return cli_test::RunCli(args, "", tmp_.string(), {"SKYTICKER_DATA_DIR=" + data});
+  };
+  const std::string shipped = std::string(SKY_SOURCE_DIR) + "/data";
+  const auto Lines = [](const std::string& out) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < out.size();) {
+      const std::size_t lf = out.find('\n', start);
+      lines.push_back(out.substr(start, lf - start));
+      start = lf == std::string::npos ? out.size() : lf + 1;
+    }
+    return lines;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    const char* first;
+  };
+  const Case cases[] = {
+      {{"stations", "find", "EGLL"}, "EGLL - London / Heathrow Airport, United Kingdom"},
+      {{"stations", "find", "london heathrow"}, "EGLL - London / Heathrow Airport, United Kingdom"},
+      {{"stations", "find", "london", "heathrow"}, "EGLL - London / Heathrow Airport, United Kingdom"},
+      {{"stations", "find", "kbis"}, "KBIS - Bismarck Municipal Airport, ND, United States"},
+      {{"stations", "find", "Z\xc3\xbcrich"}, "LSZH - Zurich-Kloten, Switzerland"},
+  };
+  for (const Case& c : cases) {
+    const cli_test::CliResult r = Stations(shipped, c.args);
+    EXPECT_EQ(r.exit_code, 0) << c.args[2];
+    ASSERT_FALSE(r.out.empty()) << c.args[2];
+    EXPECT_EQ(Lines(r.out).front(), c.first);
+    EXPECT_EQ(r.out.back(), '\n');
+  }
+  // At most 100; nothing matching is no line and success.
+  cli_test::CliResult r = Stations(shipped, {"stations", "find", "united states"});
+  EXPECT_EQ(Lines(r.out).size(), 100u);
+  r = Stations(shipped, {"stations", "find", "xyzzy"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  // The same entries as `near` prints.
+  const std::string fixture = std::string(SKY_FIXTURES) + "/stations";
+  EXPECT_EQ(Stations(fixture, {"stations", "find", "fargo"}).out, "KFAR - Fargo, ND\n");
+
+  EXPECT_EQ(Stations(tmp_.string(), {"stations", "find", "kbis"}).exit_code, 1);  // no station files
+  EXPECT_EQ(Stations(shipped, {"stations", "find"}).exit_code, 2);
+}
+
 }  // namespace

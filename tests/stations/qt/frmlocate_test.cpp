@@ -6,16 +6,20 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "config/settings.h"
+#include "stations/station_search.h"
 #include "stations/stations.h"
 
 namespace {
@@ -32,6 +36,30 @@ void PressMap(QWidget* map, double x, double y, Qt::MouseButton button = Qt::Lef
   QMouseEvent release(QEvent::MouseButtonRelease, pixel, map->mapToGlobal(pixel), button,
                       Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(map, &release);
+}
+
+// A press and release (a click) at a pixel of the map box.
+void ClickPixel(QWidget* map, QPointF pixel) {
+  QMouseEvent press(QEvent::MouseButtonPress, pixel, map->mapToGlobal(pixel), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(map, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, pixel, map->mapToGlobal(pixel), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(map, &release);
+}
+
+// Turns of the mouse wheel over a pixel of the map box; positive turns away (zoom in).
+void Wheel(QWidget* map, QPointF pixel, int notches) {
+  QWheelEvent wheel(pixel, map->mapToGlobal(pixel), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(map, &wheel);
+}
+
+// The list a press at map units (x, y) gives, as the core searches it.
+QStringList SearchAround(double x, double y, const std::string& folder) {
+  QStringList out;
+  for (const std::string& e : MapSearch(x, y, folder).entries) out.append(QString::fromStdString(e));
+  return out;
 }
 
 QStringList Entries(const QListWidget* list) {
@@ -206,7 +234,9 @@ TEST_F(ChooserTest, PressOnACityDotListsThatCity) {
     const QStringList shown = Entries(Child<QListWidget>(chooser, "lstNames"));
     for (const QString& airport : c.airports) EXPECT_TRUE(shown.contains(airport)) << airport.toStdString();
     for (const QString& entry : shown) {
-      if (c.notAcross) EXPECT_FALSE(entry.endsWith(c.notAcross)) << entry.toStdString();
+      if (c.notAcross) {
+        EXPECT_FALSE(entry.endsWith(c.notAcross)) << entry.toStdString();
+      }
     }
   }
 }
@@ -311,12 +341,20 @@ TEST_F(ChooserTest, MissingOrUnreadableStationListIsShownNotFatal) {
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(next->text().contains(c.message)) << next->text().toStdString();
     EXPECT_FALSE(Child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+    // Typing says the same, not "no station matches".
+    auto* search = Child<QLineEdit>(chooser, "txtSearch");
+    QTest::keyClicks(search, "kbis");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(next->text().contains(c.message)) << next->text().toStdString();
     // The file comes back: the next press lists stations and the instruction returns.
     QDir(broken.path()).rmdir("repstn.dat");
     QFile::copy(QString(SKY_SOURCE_DIR "/data/repstn.dat"), broken.filePath("repstn.dat"));
     PressMap(Child<QWidget>(chooser, "picMap"), 109, 83.5);
     EXPECT_TRUE(Entries(list).contains(kBismarck));
     EXPECT_TRUE(next->text().startsWith("Once you click"));
+    // And so does the next keystroke.
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_TRUE(Entries(list).contains(kBismarck));
   }
 }
 
@@ -370,6 +408,234 @@ TEST_F(ChooserTest, NamesKeepTheirAccents) {
   ClickEntry(list, name);
   QTest::mouseClick(Child<QPushButton>(chooser, "cmdSelect"), Qt::LeftButton);
   EXPECT_EQ(chosen.StationName, "Reykjav\xc3\xadk");
+}
+
+// ---- the search field ----
+
+TEST_F(ChooserTest, SearchFieldAndZoomButtonsSitAboveTheMap) {
+  frmLocate chooser(settings, nullptr, folder);
+  chooser.show();
+  auto* search = Child<QLineEdit>(chooser, "txtSearch");
+  auto* inst = Child<QLabel>(chooser, "lblInst1");
+  EXPECT_EQ(chooser.focusWidget(), search);  // typing goes there at once
+  // The instruction's text fits beside the field, and all of the row lies above the map.
+  EXPECT_LE(QFontMetrics(inst->font()).horizontalAdvance(inst->text()), inst->width());
+  std::vector<QWidget*> row = {search, Child<QPushButton>(chooser, "cmdZoomIn"),
+                               Child<QPushButton>(chooser, "cmdZoomOut")};
+  for (QWidget* w : row) {
+    EXPECT_LT(w->geometry().bottom(), 40) << w->objectName().toStdString();
+    EXPECT_LE(w->geometry().right(), 513) << w->objectName().toStdString();
+    EXPECT_GT(w->geometry().left(), inst->geometry().right()) << w->objectName().toStdString();
+  }
+  EXPECT_TRUE(row[1]->isEnabled());
+  EXPECT_FALSE(row[2]->isEnabled());  // the whole world already
+}
+
+TEST_F(ChooserTest, TypingListsTheMatchesBestFirst) {
+  frmLocate chooser(settings, nullptr, folder);
+  chooser.show();
+  auto* search = Child<QLineEdit>(chooser, "txtSearch");
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  auto* next = Child<QLabel>(chooser, "lblNextStep");
+  const StationSearch core(LoadReportingStations(folder).stations);
+  struct Case {
+    const char* typed;
+    const char* first;  // null: nothing matches
+  };
+  const Case cases[] = {
+      {"egll", "EGLL - London / Heathrow Airport, United Kingdom"},
+      {"london heathrow", "EGLL - London / Heathrow Airport, United Kingdom"},
+      {"Zurich", "LSZH - Zurich-Kloten, Switzerland"},
+      {"bismarck", "KBIS - Bismarck Municipal Airport, ND, United States"},
+      {"xyzzy", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    search->clear();
+    QTest::keyClicks(search, c.typed);
+    QStringList expected;
+    for (const std::string& e : core.FindEntries(c.typed)) expected.append(QString::fromStdString(e));
+    EXPECT_EQ(Entries(list), expected);
+    EXPECT_FALSE(Child<QPushButton>(chooser, "cmdSelect")->isEnabled());
+    if (c.first) {
+      ASSERT_GT(list->count(), 0);
+      EXPECT_EQ(list->item(0)->text(), c.first);
+      EXPECT_TRUE(next->text().startsWith("Once you click"));
+    } else {
+      EXPECT_EQ(list->count(), 0);
+      EXPECT_EQ(next->text(), "no station matches");
+    }
+  }
+  // A broad word shows the first hundred; an emptied field, an empty list.
+  search->clear();
+  QTest::keyClicks(search, "united states");
+  EXPECT_EQ(list->count(), 100);
+  search->clear();
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_TRUE(next->text().startsWith("Once you click"));
+}
+
+// Enter, the list's own Enter and a double-click all choose through Select's path.
+TEST_F(ChooserTest, EnterOrDoubleClickChoosesAMatch) {
+  const StationSearch core(LoadReportingStations(folder).stations);
+  struct Case {
+    const char* what;
+    const char* typed;
+    std::function<void(frmLocate&, QLineEdit*, QListWidget*)> choose;
+    std::string entry;  // what Select would have applied
+  };
+  const Case cases[] = {
+      {"Enter takes the first", "london heathrow",
+       [](frmLocate&, QLineEdit* search, QListWidget*) { QTest::keyClick(search, Qt::Key_Return); },
+       core.FindEntries("london heathrow").at(0)},
+      {"Down, Down, Enter takes the second", "zurich",
+       [](frmLocate&, QLineEdit* search, QListWidget* list) {
+         QTest::keyClick(search, Qt::Key_Down);
+         QTest::keyClick(list, Qt::Key_Down);
+         QTest::keyClick(list, Qt::Key_Return);
+       },
+       core.FindEntries("zurich").at(1)},
+      {"double-click", "kbis",
+       [](frmLocate&, QLineEdit*, QListWidget* list) { ClickEntry(list, kBismarck, true); },
+       kBismarck.toStdString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings expected = settings;
+    ASSERT_TRUE(SelectStation(expected, c.entry, folder));
+    Settings chosen = settings;
+    frmLocate chooser(chosen, nullptr, folder);
+    chooser.show();
+    auto* search = Child<QLineEdit>(chooser, "txtSearch");
+    QTest::keyClicks(search, c.typed);
+    c.choose(chooser, search, Child<QListWidget>(chooser, "lstNames"));
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    EXPECT_EQ(SettingsFileText(chosen), SettingsFileText(expected));
+    EXPECT_EQ(chosen.StationId, c.entry.substr(0, 4));
+  }
+  // Enter with nothing matching does nothing.
+  Settings untouched = settings;
+  frmLocate chooser(untouched, nullptr, folder);
+  chooser.show();
+  QTest::keyClicks(Child<QLineEdit>(chooser, "txtSearch"), "xyzzy");
+  QTest::keyClick(Child<QLineEdit>(chooser, "txtSearch"), Qt::Key_Return);
+  EXPECT_TRUE(chooser.isVisible());
+  EXPECT_EQ(SettingsFileText(untouched), SettingsFileText(settings));
+}
+
+// ---- the zoomable map ----
+
+// Bismarck's place in map units (1.4 a degree; latitude 0 at 149, longitude 0 at 250).
+constexpr double kBisX = 250 - 100.75 * 1.4, kBisY = 149 - 46.78 * 1.4;
+
+TEST_F(ChooserTest, AClickAfterAZoomSearchesWhereItLands) {
+  struct Case {
+    const char* how;
+    std::function<void(frmLocate&, QWidget*)> zoom;
+    double zoomTo;
+    // The map units at the centre of zoom and the box pixel that stays on them.
+    double cx, cy;
+    QPointF fixed;
+  };
+  const QPointF atBismarck(109, 84.6);
+  const Case cases[] = {
+      {"wheel, 3 notches over Bismarck",
+       [&](frmLocate&, QWidget* map) { Wheel(map, atBismarck, 3); }, 8, 109, 84.6 * 300 / 304, atBismarck},
+      {"wheel in 5, out 1",
+       [&](frmLocate&, QWidget* map) {
+         Wheel(map, atBismarck, 5);
+         Wheel(map, atBismarck, -1);
+       },
+       16, 109, 84.6 * 300 / 304, atBismarck},
+      {"+ twice: around the middle",
+       [](frmLocate& chooser, QWidget*) {
+         for (int i = 0; i < 2; ++i) QTest::mouseClick(Child<QPushButton>(chooser, "cmdZoomIn"), Qt::LeftButton);
+       },
+       4, 250, 150, QPointF(250, 152)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    frmLocate chooser(settings, nullptr, folder);
+    chooser.show();
+    auto* map = Child<QLabel>(chooser, "picMap");
+    auto* list = Child<QListWidget>(chooser, "lstNames");
+    c.zoom(chooser, map);
+    EXPECT_EQ(chooser.Zoom(), c.zoomTo);
+    EXPECT_TRUE(Child<QPushButton>(chooser, "cmdZoomOut")->isEnabled());
+    // Pixels away from the fixed one are 1/zoom map units apart.
+    for (const QPointF offset : {QPointF(0, 0), QPointF(40, 20), QPointF(-100, -60)}) {
+      const QPointF pixel = c.fixed + offset;
+      ClickPixel(map, pixel);
+      EXPECT_EQ(Entries(list), SearchAround(c.cx + offset.x() / c.zoomTo,
+                                            c.cy + offset.y() * 300 / 304 / c.zoomTo, folder))
+          << offset.x() << "," << offset.y();
+    }
+  }
+}
+
+TEST_F(ChooserTest, ZoomedInBismarckIsWhereItIsDrawnAndMarkedWhenChosen) {
+  frmLocate chooser(settings, nullptr, folder);
+  chooser.show();
+  auto* map = Child<QLabel>(chooser, "picMap");
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  const QImage world = map->pixmap().toImage();
+  const QPointF atBismarck(109, 84.6);
+  // Magnified 16 times, where the stations of the northern plains stand apart.
+  Wheel(map, atBismarck, 4);
+  const QPointF bis(atBismarck.x() + (kBisX - 109) * 16, atBismarck.y() + (kBisY - 84.6 * 300 / 304) * 16 * 304 / 300);
+  const QImage zoomed = map->pixmap().toImage();
+  EXPECT_NE(zoomed, world);
+  // The station is drawn as a dot there (the dots are blue; land is white).
+  const auto near = [](const QImage& image, QPointF at, const std::function<bool(QColor)>& is) {
+    for (int y = static_cast<int>(at.y()) - 6; y <= static_cast<int>(at.y()) + 6; ++y) {
+      for (int x = static_cast<int>(at.x()) - 6; x <= static_cast<int>(at.x()) + 6; ++x) {
+        if (is(image.pixelColor(x, y))) return true;
+      }
+    }
+    return false;
+  };
+  const auto dot = [](QColor c) { return c.blue() > 120 && c.red() < 60 && c.green() < 110; };
+  const auto ring = [](QColor c) { return c.red() > 200 && c.green() > 70 && c.green() < 170 && c.blue() < 60; };
+  EXPECT_TRUE(near(zoomed, bis, dot));
+  EXPECT_FALSE(near(zoomed, bis, ring));
+
+  ClickPixel(map, bis);
+  ASSERT_TRUE(Entries(list).contains(kBismarck));
+  EXPECT_EQ(Entries(list), SearchAround(kBisX, kBisY, folder));
+  ClickEntry(list, kBismarck);
+  EXPECT_TRUE(near(map->pixmap().toImage(), bis, ring));
+
+  // Back to the whole world: the map as it always was (no dots), the ring aside.
+  Wheel(map, QPointF(300, 200), -4);
+  EXPECT_EQ(chooser.Zoom(), 1);
+  EXPECT_FALSE(Child<QPushButton>(chooser, "cmdZoomOut")->isEnabled());
+  PressMap(map, 250, 149);  // a new list: nothing selected, nothing marked
+  EXPECT_EQ(map->pixmap().toImage(), world);
+}
+
+TEST_F(ChooserTest, ADragPansWithoutSearching) {
+  frmLocate chooser(settings, nullptr, folder);
+  chooser.show();
+  auto* map = Child<QLabel>(chooser, "picMap");
+  auto* list = Child<QListWidget>(chooser, "lstNames");
+  Wheel(map, QPointF(250, 152), 2);  // 4 times, around the middle
+  const QImage before = map->pixmap().toImage();
+  const QPointF from(250, 152), to(310, 182);
+  QMouseEvent press(QEvent::MouseButtonPress, from, map->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(map, &press);
+  for (const QPointF at : {QPointF(270, 160), to}) {
+    QMouseEvent move(QEvent::MouseMove, at, map->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &move);
+  }
+  QMouseEvent release(QEvent::MouseButtonRelease, to, map->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(map, &release);
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_NE(map->pixmap().toImage(), before);
+  // The place that was under the pointer went with it.
+  ClickPixel(map, to);
+  EXPECT_EQ(Entries(list), SearchAround(250, 150, folder));
 }
 
 }  // namespace

@@ -171,6 +171,44 @@ TEST_P(WorldMap, LargeCitiesAreDots) {
   }
 }
 
+// Zoomed in, each place is still drawn under the pixel whose press searches around it,
+// at the screen's pixel density.
+TEST_P(WorldMap, ZoomedViewsKeepPlacesUnderTheirPixels) {
+  const int ratio = GetParam();
+  struct Place {
+    const char* name;
+    double lat, lon;
+    bool sea;
+  };
+  const Place places[] = {
+      {"Bismarck", 46.8, -100.8, false},          {"Lake Michigan", 43.8, -87.0, true},
+      {"Chicago's western suburbs", 41.85, -88.2, false}, {"Caspian Sea", 42.0, 50.5, true},
+      {"Madrid", 40.4, -3.7, false},               {"Tasman Sea", -40.0, 160.0, true},
+  };
+  for (const double zoom : {4.0, 32.0}) {
+    for (const Place& p : places) {
+      SCOPED_TRACE(std::string(p.name) + " x" + std::to_string(static_cast<int>(zoom)));
+      ChooserView view;
+      const MapUnits at = ChooserView::FromDegrees(p.lat, p.lon);
+      // Zoomed around a point off the place, so the place does not sit still.
+      view.ZoomAt(at.x + 2, at.y * kRowsPerUnit - 1, zoom);
+      std::string error;
+      const QImage image = DrawChooserMapView(SKY_SOURCE_DIR "/data", view, ratio, &error);
+      ASSERT_FALSE(image.isNull()) << error;
+      EXPECT_EQ(image.size(), QSize(500 * ratio, 304 * ratio));
+      const PixelPoint px = view.ToPixel(at);
+      ASSERT_TRUE(px.x >= 0 && px.x < 500 && px.y >= 0 && px.y < 304);
+      const QColor c = image.pixelColor(static_cast<int>(px.x * ratio) + ratio / 2,
+                                        static_cast<int>(px.y * ratio) + ratio / 2);
+      if (p.sea) {
+        EXPECT_GT(c.blue() - c.red(), 30) << qPrintable(c.name());
+      } else {
+        EXPECT_NE(c.rgb(), kSea.rgb());
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PixelDensity, WorldMap, ::testing::Values(1, 2),
                          [](const auto& info) { return "x" + std::to_string(info.param); });
 
