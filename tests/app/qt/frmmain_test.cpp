@@ -336,7 +336,8 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndItemInOrder) {
   EXPECT_EQ(tops, (QStringList{"&File", "&Tools", "&Help", "Valid", "Currently:"}));
   EXPECT_EQ(MenuRows(w.mnuFile), (QStringList{"To &System Tray\tCtrl+S", "-", "E&xit\tCtrl+X"}));
   EXPECT_EQ(MenuRows(w.mnuTools),
-            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "-", "To Tray on Open",
+            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "&History...\tCtrl+H",
+                         "&Forecast...", "-", "To Tray on Open",
                          "Start at Login", "-", "Go &English\tCtrl+E", "Go &Metric\tCtrl+M"}));
   EXPECT_EQ(MenuRows(w.mnuHelp),
             (QStringList{"Show Help...\tF1", "&Web Support...\tCtrl+W", "Sky Ticker Website...", "-",
