@@ -206,11 +206,11 @@ TendencyView ViewTendency(const PressureTendency& tendency, const std::string& u
   return view;
 }
 
-bool BackfillDue(bool stationChanged, const std::optional<int64_t>& newestRow,
+bool BackfillDue(bool stationChanged, bool owed, const std::optional<int64_t>& newestRow,
                  const std::optional<int64_t>& lastAttempt, int64_t now) {
   if (stationChanged) return true;
   const bool gap = !newestRow || now - *newestRow > 3 * 3600;
-  if (!gap) return false;
+  if (!gap && !owed) return false;
   return !lastAttempt || now - *lastAttempt >= 3600;
 }
 

@@ -84,10 +84,11 @@ TendencyView ViewTendency(const PressureTendency& tendency, const std::string& u
 // ----- backfill
 
 // The last 72 hours are read when a station has just been chosen, or when the newest
-// stored row is more than three hours old (a start or a wake-up after a gap); not more
-// than once an hour unless the station changed.
+// stored row is more than three hours old (a start or a wake-up after a gap); a read
+// that failed is owed until one succeeds.  Not more than once an hour unless the
+// station changed.
 inline constexpr int kBackfillHours = 72;
-bool BackfillDue(bool stationChanged, const std::optional<int64_t>& newestRow,
+bool BackfillDue(bool stationChanged, bool owed, const std::optional<int64_t>& newestRow,
                  const std::optional<int64_t>& lastAttempt, int64_t now);
 
 // Where the history lives: $XDG_DATA_HOME/skyticker/history.sqlite3 when XDG_DATA_HOME

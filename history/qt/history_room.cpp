@@ -129,7 +129,8 @@ void HistoryRoom::Received(const std::string& text) {
 
   const bool changed = stationChanged_ || row->station != backfillStation_;
   if (backfillTag_.isEmpty() && !Templates(endpoints_.obsHistory).empty() &&
-      BackfillDue(changed, newestBefore, changed ? std::nullopt : lastBackfill_, now)) {
+      BackfillDue(changed, backfillOwed_ && !changed, newestBefore, changed ? std::nullopt : lastBackfill_,
+                  now)) {
     backfillStation_ = row->station;
     stationChanged_ = false;
     StartBackfill();
@@ -138,6 +139,7 @@ void HistoryRoom::Received(const std::string& text) {
 
 void HistoryRoom::StationChanged() {
   stationChanged_ = true;
+  backfillOwed_ = false;
   tendencyValue_.reset();
   ShowTendency();
   if (!backfillTag_.isEmpty()) {
@@ -149,6 +151,7 @@ void HistoryRoom::StationChanged() {
 
 void HistoryRoom::StartBackfill() {
   lastBackfill_ = now_();
+  backfillOwed_ = true;  // until a read delivers
   backfillUrls_ = Templates(endpoints_.obsHistory);
   backfillIndex_ = 0;
   TryBackfillUrl();
@@ -182,6 +185,7 @@ void HistoryRoom::OnCompleted(const QString& tag, const UrlReadResult& result) {
     return;
   }
   backfillTag_.clear();
+  backfillOwed_ = false;
   const int added = StoreRows(rows);
   if (history_) history_->Reload();
   emit BackfillDone(added);

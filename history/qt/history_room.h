@@ -87,6 +87,7 @@ class HistoryRoom : public QObject {
   QString problem_;
   bool stationChanged_ = false;
   std::optional<int64_t> lastBackfill_;
+  bool backfillOwed_ = false;  // a read was due and has not delivered yet
   QString backfillTag_;
   std::string backfillStation_;
   std::vector<std::string> backfillUrls_;

@@ -189,18 +189,22 @@ TEST(Backfill, WhenItIsDue) {
   const int64_t now = At(2026, 12, 13, 11, 0);
   const struct {
     const char* what;
-    bool changed;
+    bool changed, owed;
     std::optional<int64_t> newest, lastAttempt;
     bool due;
   } cases[] = {
-      {"station just chosen", true, now - 600, now - 60, true},
-      {"first start, nothing stored", false, std::nullopt, std::nullopt, true},
-      {"recent row", false, now - 3600, std::nullopt, false},
-      {"gap after a wake-up", false, now - 5 * 3600, std::nullopt, true},
-      {"failed 20 minutes ago", false, now - 5 * 3600, now - 1200, false},
-      {"failed an hour ago", false, now - 5 * 3600, now - 3600, true},
+      {"station just chosen", true, false, now - 600, now - 60, true},
+      {"first start, nothing stored", false, false, std::nullopt, std::nullopt, true},
+      {"recent row", false, false, now - 3600, std::nullopt, false},
+      {"gap after a wake-up", false, false, now - 5 * 3600, std::nullopt, true},
+      {"failed 20 minutes ago", false, true, now - 5 * 3600, now - 1200, false},
+      {"failed an hour ago", false, true, now - 5 * 3600, now - 3600, true},
+      // The report that arrived since closed the gap, but the failed read is still owed.
+      {"failed an hour ago, recent row", false, true, now - 600, now - 3600, true},
+      {"failed 20 minutes ago, recent row", false, true, now - 600, now - 1200, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(BackfillDue(c.changed, c.newest, c.lastAttempt, now), c.due) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(BackfillDue(c.changed, c.owed, c.newest, c.lastAttempt, now), c.due) << c.what;
 }
 
 TEST(HistoryFile, InTheUsersDataFolder) {
