@@ -67,7 +67,7 @@ void DrawValueAxis(QPainter& p, const QRect& plot, const ValueScale& vs, double 
                Qt::AlignRight | Qt::AlignVCenter, text);
   }
   p.setPen(Qt::black);
-  p.drawText(QRect(0, plot.top() - fm.height() - 2, plot.left() + 60, fm.height()),
+  p.drawText(QRect(0, plot.top() - fm.height() - 2, plot.left() + 400, fm.height()),
              Qt::AlignLeft | Qt::AlignVCenter, unit);
   p.setBrush(Qt::NoBrush);
   p.setPen(QColor(120, 120, 120));
