@@ -147,6 +147,7 @@ int RunHistory(const std::vector<std::string>& args) {
       std::cerr << "skyticker-cli: history: " << store.error().toStdString() << '\n';
       return 1;
     }
+    store.Prune(now);  // as the program does once a day
     if (skipped > 0)
       std::cerr << "skyticker-cli: history: " << skipped
                 << " line(s) without a station and report time (or older than "
