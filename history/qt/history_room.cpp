@@ -115,16 +115,8 @@ void HistoryRoom::Received(const std::string& text) {
   const std::optional<int64_t> newestBefore = s->Newest(row->station);
   StoreRows({*row});
 
-  // The tendency of this report: its own group, else the stored rows three hours back.
-  std::vector<PressurePoint> points;
-  if (row->pressure) {
-    for (const StoredObservation& r : s->Rows(row->station, row->time - 4 * 3600, row->time - 1))
-      if (r.pressure) points.push_back({r.time, *r.pressure});
-  }
-  const std::optional<PressurePoint> latest =
-      row->pressure ? std::optional(PressurePoint{row->time, *row->pressure}) : std::nullopt;
-  tendencyValue_ = TendencyFor(row->report, points, latest);
-  ShowTendency();
+  latest_ = *row;
+  UpdateTendency();
   if (history_) history_->Reload();
 
   const bool changed = stationChanged_ || row->station != backfillStation_;
@@ -137,9 +129,28 @@ void HistoryRoom::Received(const std::string& text) {
   }
 }
 
+void HistoryRoom::UpdateTendency() {
+  // The tendency of the latest report: its own group, else the stored rows three hours back.
+  if (!latest_) {
+    tendencyValue_.reset();
+  } else {
+    const StoredObservation& row = *latest_;
+    std::vector<PressurePoint> points;
+    if (row.pressure) {
+      for (const StoredObservation& r : store()->Rows(row.station, row.time - 4 * 3600, row.time - 1))
+        if (r.pressure) points.push_back({r.time, *r.pressure});
+    }
+    const std::optional<PressurePoint> latest =
+        row.pressure ? std::optional(PressurePoint{row.time, *row.pressure}) : std::nullopt;
+    tendencyValue_ = TendencyFor(row.report, points, latest);
+  }
+  ShowTendency();
+}
+
 void HistoryRoom::StationChanged() {
   stationChanged_ = true;
   backfillOwed_ = false;
+  latest_.reset();
   tendencyValue_.reset();
   ShowTendency();
   if (!backfillTag_.isEmpty()) {
@@ -187,6 +198,8 @@ void HistoryRoom::OnCompleted(const QString& tag, const UrlReadResult& result) {
   backfillTag_.clear();
   backfillOwed_ = false;
   const int added = StoreRows(rows);
+  // The rows three hours back may only now be there.
+  if (latest_ && latest_->station == backfillStation_) UpdateTendency();
   if (history_) history_->Reload();
   emit BackfillDone(added);
 }

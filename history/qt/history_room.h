@@ -70,6 +70,7 @@ class HistoryRoom : public QObject {
   int StoreRows(const std::vector<StoredObservation>& rows);
   void StartBackfill();
   void TryBackfillUrl();
+  void UpdateTendency();
   void ShowTendency();
   void Report(const QString& problem);
   bool Metric() const;
@@ -82,6 +83,7 @@ class HistoryRoom : public QObject {
   std::unique_ptr<HistoryStore> store_;
   std::function<int64_t()> now_;
   QPointer<QLabel> tendency_;
+  std::optional<StoredObservation> latest_;  // the last report received
   std::optional<PressureTendency> tendencyValue_;
   std::vector<StoredObservation> pending_;  // rows a failed write still owes the file
   QString problem_;

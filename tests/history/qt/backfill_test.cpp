@@ -77,6 +77,9 @@ TEST_F(Backfill, FirstReportReadsTheLastThreeDaysAndTheArrowFollows) {
   room->Received("KBIS " + Dtg(now) + " 31008KT 9999 CLR 05/M03 Q1014");
   ASSERT_TRUE(testnet::WaitUntil([&] { return !done.empty(); }));
   EXPECT_EQ(done, std::vector<int>{72});  // the other station's line is not this station's history
+  // The arrow of the report that started the read, from the rows it brought: 1014 now,
+  // 1010 three hours before.
+  EXPECT_EQ(room->tendencyLabel()->toolTip(), QStringLiteral("rising 4.0 hPa in 3 h"));
   EXPECT_EQ(http.Targets(), QList<QByteArray>{Target()});
   HistoryStore s(dir.filePath(QStringLiteral("h.sqlite3")));
   EXPECT_EQ(s.Rows("KBIS", 0, now).size(), 73u);
