@@ -237,7 +237,7 @@ std::string ObservationHistoryPage(const SampleStation& station, const UtcTime& 
       };
       const auto group = [](int v) { return Format(v < 0 ? "M%02d" : "%02d", v < 0 ? -v : v); };
       // The day's swing: the current hour as served, cooler towards the night.
-      const int swing = static_cast<int>(std::lround(4 * std::sin(-h * 2 * M_PI / 24)));
+      const int swing = static_cast<int>(std::lround(4 * std::sin(-h * 2 * std::numbers::pi / 24)));
       if (!remarks && slash != std::string::npos && degrees(word.substr(0, slash)) &&
           (slash + 1 == word.size() || degrees(word.substr(slash + 1)))) {
         const int t = *degrees(word.substr(0, slash)) + swing;

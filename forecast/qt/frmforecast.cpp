@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "forecast/utc_time.h"
 
@@ -159,7 +160,7 @@ void PaintMeteogram(QPainter& p, QSize size, const GuidanceRead& read, bool metr
   for (const GuidanceHour& g : c.hours) {
     const int x = l.time.X(g.time);
     if (g.wdr && g.wsp && *g.wsp > 0) {
-      const double to = (*g.wdr + 180) * M_PI / 180.0;  // screen: up is north
+      const double to = (*g.wdr + 180) * std::numbers::pi / 180.0;  // screen: up is north
       const double len = std::min(l.wind.height() * 0.35, 14.0);
       const QPointF tip(x + std::sin(to) * len, mid - std::cos(to) * len);
       const QPointF tail(x - std::sin(to) * len, mid + std::cos(to) * len);
