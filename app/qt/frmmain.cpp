@@ -1,7 +1,5 @@
 #include "app/qt/frmmain.h"
 
-#include "history/qt/history_room.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +40,7 @@
 #include "display/qt/picture_box.h"
 #include "display/qt/wind_painter.h"
 #include "forecast/mos.h"
+#include "history/qt/history_room.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"
 #include "radar/qt/frmradar.h"
