@@ -13,6 +13,7 @@
 #include "config/program_options.h"
 #include "config/settings.h"
 #include "cli/command.h"
+#include "cli/history_file.h"
 #include "cli/net_common.h"
 #include "decode/observation.h"
 #include "decode/text_rules.h"
@@ -169,6 +170,7 @@ int RunNow(const std::vector<std::string>& argsIn) {
                                                  ? " (" + settings.StationName + ")"
                                                  : std::string()));
   if (obs.text) {
+    cli::KeepInHistory(kName, *obs.text);
     Line(out, "Observation", TrimEnd(*obs.text));
     PanelInputs in = PanelInputsFor(MTR_Decode(*obs.text), guidance, settings);
     in.localTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();

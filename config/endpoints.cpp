@@ -183,6 +183,7 @@ Endpoints DefaultEndpoints() {
       "https://www.nws.noaa.gov/cgi-bin/mos/getmav.pl?sta={ID} "
       "https://mesonet.agron.iastate.edu/cgi-bin/afos/retrieve.py?pil=MAV{ID3}&matches={ID}"
       "&fmt=text&limit=1";
+  e.obsHistory = "https://aviationweather.gov/api/data/metar?ids={ID}&format=raw&hours=72";
   e.radar = MapLayerRadarTemplates(kPublicRadarLayers);
   e.maker = "https://www.chartnook.com";
   for (const char* host : kNistHosts) e.timeServers.push_back({host, 13});
@@ -195,6 +196,7 @@ Endpoints ClassicEndpoints(std::string_view baseUrl) {
   e.obsFile = base + "/data/METAR/{id}.1.txt";
   e.obsQuery = base + "/cgi-bin/mgetmetar.pl?cccc={id}";
   e.guidance = base + "/cgi-bin/mos/getmav.pl?sta={id}";
+  e.obsHistory = base + "/api/data/metar?ids={ID}&format=raw&hours=72";
   for (size_t i = 0; i < e.radar.size(); ++i) {
     e.radar[i] = base + "/radar/images/" + kClassicRadarDirs[i] + "/SI.{id}/latest.gif";
   }
@@ -224,6 +226,7 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
   if (key == "observation_file") return prefixed(SetUrls(e.obsFile, value, false, false));
   if (key == "observation_query") return prefixed(SetUrls(e.obsQuery, value, false, false));
   if (key == "guidance") return prefixed(SetUrls(e.guidance, value, false, false));
+  if (key == "observation_history") return prefixed(SetUrls(e.obsHistory, value, false, false));
   if (key.size() == 6 && key.starts_with("radar") && key[5] >= '0' && key[5] <= '5') {
     return prefixed(SetUrls(e.radar[static_cast<size_t>(key[5] - '0')], value, true, true));
   }
@@ -233,6 +236,7 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     e.obsFile = c.obsFile;
     e.obsQuery = c.obsQuery;
     e.guidance = c.guidance;
+    e.obsHistory = c.obsHistory;
     e.radar = c.radar;
     return std::nullopt;
   }
@@ -260,7 +264,7 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     return std::nullopt;
   }
   return "unknown endpoint key " + Quoted(key) +
-         " (known: observation_file, observation_query, guidance, radar0 to radar5, radar_layers, "
+         " (known: observation_file, observation_query, guidance, observation_history, radar0 to radar5, radar_layers, "
          "classic, maker, time, time1 to time7)";
 }
 

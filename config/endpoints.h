@@ -31,6 +31,7 @@ struct Endpoints {
   std::string obsFile;   // observations of identifiers beginning with K
   std::string obsQuery;  // observations of every other identifier
   std::string guidance;  // MAV bulletins
+  std::string obsHistory;  // the last 72 hours of reports, one a line, newest first
   std::array<std::string, 6> radar;  // per product index; empty = not served
   std::string maker;     // the maker's web server root, no trailing slash
   std::vector<HostPort> timeServers;  // seven daytime-protocol servers

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <optional>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -208,6 +210,58 @@ std::string ObservationFilePage(const SampleStation& station, const UtcTime& now
 std::string ObservationQueryPage(const SampleStation& station, const UtcTime& now) {
   return "<html><head><title>METAR</title></head><body>\n<pre>\n" +
          Restamp(station.report, now) + "\n</pre>\n</body></html>\n";
+}
+
+std::string ObservationHistoryPage(const SampleStation& station, const UtcTime& now, int hours) {
+  std::string out;
+  for (int h = 0; h < hours; ++h) {
+    std::string report = Restamp(station.report, AddHours(now, -h));
+    // Groups are found by their shape: the temperature/dew point pair and the pressure.
+    std::string rebuilt;
+    std::size_t start = 0;
+    bool remarks = false;
+    while (start < report.size()) {
+      std::size_t end = report.find(' ', start);
+      if (end == std::string::npos) end = report.size();
+      std::string word = report.substr(start, end - start);
+      if (word == "RMK") remarks = true;
+      const std::size_t slash = word.find('/');
+      const auto degrees = [](const std::string& t) {
+        if (t.empty()) return std::optional<int>{};
+        const bool minus = t[0] == 'M';
+        const std::string digits = t.substr(minus ? 1 : 0);
+        if (digits.size() != 2 || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
+            !std::isdigit(static_cast<unsigned char>(digits[1])))
+          return std::optional<int>{};
+        return std::optional<int>{(minus ? -1 : 1) * std::stoi(digits)};
+      };
+      const auto group = [](int v) { return Format(v < 0 ? "M%02d" : "%02d", v < 0 ? -v : v); };
+      // The day's swing: the current hour as served, cooler towards the night.
+      const int swing = static_cast<int>(std::lround(4 * std::sin(-h * 2 * std::numbers::pi / 24)));
+      if (!remarks && slash != std::string::npos && degrees(word.substr(0, slash)) &&
+          (slash + 1 == word.size() || degrees(word.substr(slash + 1)))) {
+        const int t = *degrees(word.substr(0, slash)) + swing;
+        const std::optional<int> d = degrees(word.substr(slash + 1));
+        word = group(t) + "/" + (d ? group(std::min(t, *d + swing / 2)) : "");
+      } else if (!remarks && word.size() == 5 && (word[0] == 'A' || word[0] == 'Q') &&
+                 std::all_of(word.begin() + 1, word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        // Pressure that has been falling slowly: higher the further back.
+        const int value = std::stoi(word.substr(1)) + (word[0] == 'A' ? h * 2 / 3 : h / 5);
+        word = Format("%c%04d", word[0], value);
+      }
+      // The exact temperature group of the remarks would override the changed pair.
+      const bool exactTemperature = remarks && word.size() == 9 && word[0] == 'T' &&
+                                    std::all_of(word.begin() + 1, word.end(), [](char c) {
+                                      return std::isdigit(static_cast<unsigned char>(c));
+                                    });
+      start = end + 1;
+      if (exactTemperature && swing != 0) continue;
+      if (!rebuilt.empty()) rebuilt += ' ';
+      rebuilt += word;
+    }
+    out += "METAR " + rebuilt + "\n";
+  }
+  return out;
 }
 
 std::string GuidancePage(const SampleStation& station, const UtcTime& now) {

@@ -36,6 +36,10 @@ std::string Restamp(std::string_view report, const UtcTime& now);
 std::string ObservationFilePage(const SampleStation& station, const UtcTime& now);
 // Observation query page: an HTML page with the report on a line of its own.
 std::string ObservationQueryPage(const SampleStation& station, const UtcTime& now);
+// Observation history reply (format=raw): the last `hours` hourly reports, newest first,
+// each after its type word; the sample restamped an hour further back each line, its
+// temperature following the day and its pressure drifting, so the plots have a shape.
+std::string ObservationHistoryPage(const SampleStation& station, const UtcTime& now, int hours = 72);
 // The latest MAV run before now: 00, 06, 12 or 18 UTC of the same day.
 UtcTime LatestMavRun(const UtcTime& now);
 

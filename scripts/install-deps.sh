@@ -2,7 +2,8 @@
 # Installs the Debian packages SkyTicker needs, only when some are missing.
 # Usage: scripts/install-deps.sh build|desktop|all
 set -euo pipefail
-build_pkgs=(qt6-base-dev cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+# libqt6sql6-sqlite: Qt's SQLite driver, which keeps the observation history.
+build_pkgs=(qt6-base-dev libqt6sql6-sqlite cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
 # qt6-wayland runs the program natively under Wayland; weston, dbus-daemon and Python's
 # D-Bus bindings carry the Wayland and tray end-to-end runs, openbox the window-manager one;
 # the desktop-file, AppStream and packaging tools check the install tree and the package

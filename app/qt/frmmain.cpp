@@ -40,6 +40,7 @@
 #include "display/qt/picture_box.h"
 #include "display/qt/wind_painter.h"
 #include "forecast/mos.h"
+#include "history/qt/history_room.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"
 #include "radar/qt/frmradar.h"
@@ -154,6 +155,13 @@ frmMain::frmMain(MainContext context, QWidget* parent)
   // the display by the time its status is shown.
   monitor_ = new ReadMonitor(context_.reader, context_.endpoints, context_.settings, this);
   connect(monitor_, &ReadMonitor::Changed, this, &frmMain::ShowReadStatus);
+  // Opens its database on the first report, after the window is up.
+  history_ = new HistoryRoom(context_.settings, context_.endpoints, context_.reader, this);
+  history_->AttachTendency(lblPressOut);
+  connect(history_, &HistoryRoom::ProblemChanged, this, &frmMain::ShowReadStatus);
+  connect(mnuToolsHistory, &QAction::triggered, history_, &HistoryRoom::ShowHistory);
+  connect(mnuToolsForecast, &QAction::triggered, this,
+          [this] { history_->ShowForecast(context_.mos.MosAvailable ? context_.mos.MosText : std::string()); });
 
   tmrGetObs.setInterval(60000);
   tmrForecast.setInterval(1500);
@@ -223,6 +231,8 @@ void frmMain::BuildMenus() {
   mnuTools->setObjectName(QStringLiteral("mnuTools"));
   mnuTools_Location = MenuItem(mnuTools, "mnuTools_Location", "&Choose Location..", QKeySequence(Qt::CTRL | Qt::Key_C));
   mnuToolsUpdate = MenuItem(mnuTools, "mnuToolsUpdate", "&Update Now", QKeySequence(Qt::CTRL | Qt::Key_U));
+  mnuToolsHistory = MenuItem(mnuTools, "mnuToolsHistory", "&History...", QKeySequence(Qt::CTRL | Qt::Key_H));
+  mnuToolsForecast = MenuItem(mnuTools, "mnuToolsForecast", "&Forecast...");
   mnuTools->addSeparator();
   mnuToolsTray = MenuItem(mnuTools, "mnuToolsTray", "To Tray on Open");
   mnuToolsTray->setCheckable(true);
@@ -445,6 +455,7 @@ void frmMain::GotObsData(const std::string& text) {
   try {
     held_ = MTR_Decode(text);
     UpdateDisplay();
+    history_->Received(text);
   } catch (...) {
   }
 }
@@ -530,6 +541,7 @@ void frmMain::PaintPanel(const PanelModel& panel) {
   lastPanel_ = panel;
   ++updates_;
   hooks_.updateTray(panel);
+  if (history_) history_->Refresh(context_.mos.MosAvailable ? context_.mos.MosText : std::string());
   WriteStateDump();
 }
 
@@ -546,7 +558,9 @@ void frmMain::ResetDisplay() {
 
 void frmMain::StationChange(bool firstRun) {
   ResetDisplay();
+  const std::string before = context_.settings.StationId;
   hooks_.showChooser(firstRun);
+  if (context_.settings.StationId != before) history_->StationChanged();
   // A first chooser closed without a choice (its title-bar close box) must not save
   // an empty station that no request could ever be made for.
   if (firstRun && context_.settings.StationId.empty()) ApplyDefaultStation(context_.settings);
@@ -645,7 +659,9 @@ void frmMain::OnConnection() {
 
 void frmMain::ShowReadStatus() {
   const ReadStatus& status = monitor_->status();
-  centralWidget()->setToolTip(Q(PanelStatusTip(status)));
+  QString panelTip = Q(PanelStatusTip(status));
+  if (history_ && !history_->problem().isEmpty()) panelTip += QStringLiteral("\n") + history_->problem();
+  centralWidget()->setToolTip(panelTip);
   const std::optional<std::string> dataTip =
       lastPanel_ ? std::optional(TrayTipText(lastPanel_->trayTip)) : std::nullopt;
   const TrayStatusTip tip = TrayTipWithStatus(dataTip, status);

@@ -51,6 +51,8 @@ struct ConfigFiles {
   std::string programPath;
 };
 
+class HistoryRoom;
+
 class frmMain : public QMainWindow {
   Q_OBJECT
  public:
@@ -91,6 +93,8 @@ class frmMain : public QMainWindow {
   QWidget* radarWindow() const { return radar_; }
   // What the program's reads met, source by source.
   const ReadMonitor& readMonitor() const { return *monitor_; }
+  // The observation history: the store, the tendency arrow, History and Forecast.
+  HistoryRoom& history() const { return *history_; }
 
   // Everything the window shows, as JSON (the state dump).
   QJsonObject StateSnapshot() const;
@@ -112,6 +116,7 @@ class frmMain : public QMainWindow {
   QAction *mnuFile_SysTray = nullptr, *mnuFile_Exit = nullptr;
   QAction *mnuTools_Location = nullptr, *mnuToolsUpdate = nullptr, *mnuToolsTray = nullptr;
   QAction* mnuToolsLogin = nullptr;  // "Start at Login"; ticked while the entry exists
+  QAction *mnuToolsHistory = nullptr, *mnuToolsForecast = nullptr;  // the two plot windows
   QAction *mnuTools_English = nullptr, *mnuTools_Metric = nullptr;
   QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
   QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
@@ -188,6 +193,7 @@ class frmMain : public QMainWindow {
   QStringList missingPictures_;
   QPointer<QWidget> radar_;
   ReadMonitor* monitor_ = nullptr;  // a child of the window
+  HistoryRoom* history_ = nullptr;  // a child of the window
   std::optional<QPoint> radarPlace_;  // where the radar window was when last closed
   QString stateFile_;
   int updates_ = 0;

@@ -313,6 +313,10 @@ QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& 
     const std::string id = query.queryItemValue("cccc").toUpper().toStdString();
     return Latin1(demo::ObservationQueryPage(demo::SampleFor(id), now));
   }
+  if (path == "/api/data/metar" && IsStationId(query.queryItemValue("ids"))) {
+    const std::string id = query.queryItemValue("ids").toUpper().toStdString();
+    return Latin1(demo::ObservationHistoryPage(demo::SampleFor(id), now));
+  }
   if (path == "/cgi-bin/mos/getmav.pl" && IsStationId(query.queryItemValue("sta"))) {
     contentType = "text/html";
     const std::string id = query.queryItemValue("sta").toUpper().toStdString();

@@ -95,6 +95,8 @@ TEST(EndpointDefaults, ClassicLayoutOnAGivenServer) {
             "http://127.0.0.1:8080/cgi-bin/mgetmetar.pl?cccc=EGLL");
   EXPECT_EQ(FillUrlTemplate(e.guidance, "KBIS"),
             "http://127.0.0.1:8080/cgi-bin/mos/getmav.pl?sta=KBIS");
+  EXPECT_EQ(FillUrlTemplate(e.obsHistory, "kbis"),
+            "http://127.0.0.1:8080/api/data/metar?ids=KBIS&format=raw&hours=72");
   const char* dirs[] = {"DS.p19r0", "DS.p20-r", "DS.p37cr", "DS.p38cr", "DS.78ohp", "DS.80stp"};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(FillUrlTemplate(e.radar[i], "kbis"),
@@ -107,6 +109,7 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(ApplyEndpointSetting(e, "observation_file", " http://a/{ID}.TXT "), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "Observation_Query", "https://b/q?c={id}"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "guidance", "http://c:81/m?s={id}"), std::nullopt);
+  EXPECT_EQ(ApplyEndpointSetting(e, "observation_history", "http://h/m?ids={ID}&hours=72"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "radar3", "http://d/{product}/{id}.gif"), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "radar0", ""), std::nullopt);
   EXPECT_EQ(ApplyEndpointSetting(e, "radar5", "http://e/{site}/{region}?b={bbox}&w={width}&h={height}"),
@@ -117,6 +120,7 @@ TEST(EndpointSettings, EveryKeySetsItsEndpoint) {
   EXPECT_EQ(e.obsFile, "http://a/{ID}.TXT");
   EXPECT_EQ(e.obsQuery, "https://b/q?c={id}");
   EXPECT_EQ(e.guidance, "http://c:81/m?s={id}");
+  EXPECT_EQ(e.obsHistory, "http://h/m?ids={ID}&hours=72");
   EXPECT_EQ(e.radar[3], "http://d/{product}/{id}.gif");
   EXPECT_EQ(e.radar[0], "");
   EXPECT_EQ(e.radar[5], "http://e/{site}/{region}?b={bbox}&w={width}&h={height}");

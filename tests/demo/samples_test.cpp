@@ -7,6 +7,8 @@
 
 #include "decode/observation.h"
 #include "forecast/mos.h"
+#include "forecast/utc_time.h"
+#include "history/stored_observation.h"
 #include "net/extract.h"
 
 namespace {
@@ -112,6 +114,27 @@ TEST(DemoSamples, EveryBulletinFitsTheReportServedWithIt) {
         EXPECT_LE(t, high + 2);
       }
       for (size_t i = 0; i < g.dpt.size(); ++i) EXPECT_LE(g.dpt[i], g.tmp[i]);
+    }
+  }
+}
+
+// The demo's history source: 72 hourly reports of the station, newest first, each one
+// a row of the history, the newest the report the demo serves as current.
+TEST(DemoSamples, HistoryPageHoldsThreeDaysOfHourlyReports) {
+  const int64_t now = utc::ToSeconds({2005, 8, 21, 12, 58});
+  for (const char* id : {"KBIS", "KELY", "EGLL", "KXYZ", "LFPG"}) {
+    const demo::SampleStation station = demo::SampleFor(id);
+    const std::vector<std::string> lines = ReportLines(demo::ObservationHistoryPage(station, kNoon));
+    ASSERT_EQ(lines.size(), 72u) << id;
+    EXPECT_EQ(lines.front(), "METAR " + demo::Restamp(station.report, kNoon)) << id;
+    int64_t previous = utc::ToSeconds({2005, 8, 21, 12, 56}) + 3600;
+    for (const std::string& line : lines) {
+      const std::optional<StoredObservation> row = MakeStoredObservation(line, now);
+      ASSERT_TRUE(row) << line;
+      EXPECT_EQ(row->station, id);
+      EXPECT_EQ(row->time, previous - 3600) << line;
+      previous = row->time;
+      EXPECT_TRUE(row->temp && row->pressure) << line;
     }
   }
 }

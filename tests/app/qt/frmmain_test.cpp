@@ -31,6 +31,8 @@
 #include "display/qt/picture_box.h"
 #include "display/qt/picture_lists.h"
 #include "forecast/mos.h"
+#include "history/qt/history_room.h"
+#include "history/qt/history_store.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
@@ -336,7 +338,8 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndItemInOrder) {
   EXPECT_EQ(tops, (QStringList{"&File", "&Tools", "&Help", "Valid", "Currently:"}));
   EXPECT_EQ(MenuRows(w.mnuFile), (QStringList{"To &System Tray\tCtrl+S", "-", "E&xit\tCtrl+X"}));
   EXPECT_EQ(MenuRows(w.mnuTools),
-            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "-", "To Tray on Open",
+            (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "&History...\tCtrl+H",
+                         "&Forecast...", "-", "To Tray on Open",
                          "Start at Login", "-", "Go &English\tCtrl+E", "Go &Metric\tCtrl+M"}));
   EXPECT_EQ(MenuRows(w.mnuHelp),
             (QStringList{"Show Help...\tF1", "&Web Support...\tCtrl+W", "Sky Ticker Website...", "-",
@@ -493,6 +496,33 @@ TEST_F(MainWindowTest, UpdateNowDoesNotMoveTheNextTimedRequest) {
   w.OnTmrForecast();
   w.OnTmrGetObs();  // minute 3 still asks
   EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS", "gfs:KBIS", "obs:KBIS"}));
+}
+
+TEST_F(MainWindowTest, ReportsGoToTheHistoryAndToolsOpensHistoryAndForecast) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotGFSData(Bulletin(45, 28));
+  const std::string report = "KBIS 211856Z 32012KT 10SM CLR 21/15 A2992 RMK AO2 51012";
+  w.GotObsData(report);
+  const std::vector<StoredObservation> rows = w.history().store()->Rows("KBIS", 0, 4102444800);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().report, report);
+  auto* trend = w.findChild<QLabel*>(QStringLiteral("lblPressTrend"));
+  ASSERT_TRUE(trend);
+  EXPECT_TRUE(trend->isVisibleTo(&w));
+  EXPECT_EQ(trend->toolTip(), QStringLiteral("rising 0.04 inHg in 3 h"));
+  w.mnuTools_Metric->trigger();
+  EXPECT_EQ(trend->toolTip(), QStringLiteral("rising 1.2 hPa in 3 h"));
+
+  w.mnuToolsHistory->trigger();
+  w.mnuToolsForecast->trigger();
+  for (const char* name : {"frmHistory", "frmForecast"}) {
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == QLatin1String(name)) window = top;
+    ASSERT_TRUE(window) << name;
+    EXPECT_TRUE(window->isVisible()) << name;
+  }
 }
 
 TEST_F(MainWindowTest, StationChangeResetsChoosesSavesAndAsksAgain) {

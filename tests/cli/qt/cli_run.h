@@ -17,7 +17,8 @@ struct CliRun {
   std::string out, err;
 };
 
-// Its configuration folders are dir/config (the user's) and dir/xdg (system-wide), so
+// Its configuration folders are dir/config (the user's) and dir/xdg (system-wide), its
+// data folder (the observation history) dir/data, so
 // that no file of the machine or of the user running the tests takes part.
 inline CliRun RunCliIn(const QString& dir, const QStringList& args, int timeoutMs = 20000) {
   QProcess p;
@@ -25,6 +26,7 @@ inline CliRun RunCliIn(const QString& dir, const QStringList& args, int timeoutM
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(dir).filePath(QStringLiteral("config")));
   env.insert(QStringLiteral("XDG_CONFIG_DIRS"), QDir(dir).filePath(QStringLiteral("xdg")));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dir).filePath(QStringLiteral("data")));
   p.setProcessEnvironment(env);
   p.start(QString::fromLatin1(SKY_CLI), args);
   CliRun r;
