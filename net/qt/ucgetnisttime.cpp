@@ -5,18 +5,27 @@
 
 #include "net/extract.h"
 #include "net/qt/local_clock.h"
+#include "net/qt/system_boot_clock.h"
 #include "net/qt/url_read.h"
 
-ucGetNistTime::ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent)
+ucGetNistTime::ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent,
+                             const BootClock* boot)
     : ucGetNistTime(parent) {
   reader_ = &reader;
   endpoints_ = &endpoints;
+  if (boot) {
+    boot_ = boot;
+    clock_ = NistClock(boot_);
+  }
   RandomizeShared(SecondsSinceMidnight());
   connect(reader_, &UrlRead::Completed, this, &ucGetNistTime::OnCompleted);
   RequestNistTime();
+  // The stall watch runs from the start: a machine may sleep before any server answered.
+  tmrSecond.start();
 }
 
-ucGetNistTime::ucGetNistTime(QObject* parent) : QObject(parent) {
+ucGetNistTime::ucGetNistTime(QObject* parent)
+    : QObject(parent), boot_(&SystemBootClock::Instance()), clock_(boot_) {
   tmrSecond.setInterval(1000);
   connect(&tmrSecond, &QTimer::timeout, this, &ucGetNistTime::OnSecondTick);
 }
@@ -37,6 +46,11 @@ std::string ucGetNistTime::GetNistTime() {
 int16_t ucGetNistTime::GetNistDay() const { return clock_.fields().day; }
 int16_t ucGetNistTime::GetNistMonth() const { return clock_.fields().month; }
 int16_t ucGetNistTime::GetNistYear() const { return clock_.fields().year; }
+std::optional<int64_t> ucGetNistTime::UtcNow() const { return clock_.UtcNow(); }
+
+void ucGetNistTime::RefreshNow() {
+  if (!ReadOutstanding()) RequestNistTime();
+}
 
 void ucGetNistTime::RequestNistTime() {
   if (!reader_ || !endpoints_ || endpoints_->timeServers.empty()) return;
@@ -71,9 +85,10 @@ bool ucGetNistTime::Retry(const std::vector<size_t>& tried) {
 }
 
 void ucGetNistTime::OnSecondTick() {
-  const int requests = clock_.Tick();
-  if (!clock_.running()) tmrSecond.stop();
-  for (int i = 0; i < requests; ++i) RequestNistTime();
+  const bool stalled = stall_.Tick(boot_->NowMs());
+  // However long the stall, one read is enough; the schedule counts in server time.
+  if (clock_.Tick() > 0 || stalled) RefreshNow();
+  if (stalled) emit Resumed();
 }
 
 void ucGetNistTime::OnCompleted(const QString& tag, const UrlReadResult& result) {
@@ -84,17 +99,12 @@ void ucGetNistTime::OnCompleted(const QString& tag, const UrlReadResult& result)
     tried = std::move(it->second);
     triedByTag_.erase(it);
   }
-  tmrSecond.stop();
   bool good = false;
   if (const std::optional<QByteArray> bytes = result.Bytes()) {
     const std::string_view reply(bytes->constData(), static_cast<size_t>(bytes->size()));
+    // An unhealthy server's line is refused like any bad reply: another server is tried.
     good = clock_.ApplyReply(DropFirstByte(reply));
     if (!good) emit NistBadResponse();
   }
   if (!good) Retry(tried);
-  // A clock that no reply has set does not count: it would show a time nobody sent.
-  if (clock_.IsSet()) {
-    tmrSecond.start();
-    clock_.SetRunning(true);
-  }
 }
