@@ -112,13 +112,13 @@ DaytimeReading ReadDaytimeLine(std::string_view text) {
 
 NistClock::NistClock(const BootClock* boot) : boot_(boot) {}
 
-bool NistClock::ApplyReply(std::string_view text) {
+bool NistClock::ApplyReply(std::string_view text, std::optional<int64_t> sentAtMs) {
   const DaytimeReading r = ReadDaytimeLine(text);
   problem_ = r.problem;
   if (!r.ok) return false;
   const Fields& f = r.fields;
   baseUtc_ = UtcSecondsOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
-  baseBootMs_ = boot_ ? boot_->NowMs() : 0;
+  baseBootMs_ = sentAtMs ? *sentAtMs : boot_ ? boot_->NowMs() : 0;
   nextRead_ = (baseUtc_ / kResyncSeconds + 1) * kResyncSeconds;
   set_ = true;
   return true;

@@ -46,7 +46,9 @@ class NistClock {
   // A daytime reply, first byte already dropped.  Returns false (fields unchanged, the
   // reason in LastProblem()) when it is not a healthy daytime line with fields in range.
   // A good reply marks the clock as set, for good.
-  bool ApplyReply(std::string_view text);
+  // sentAtMs: the boot time at which the server's time is taken to have been read
+  // (the caller's estimate of when the server answered); nullopt: now.
+  bool ApplyReply(std::string_view text, std::optional<int64_t> sentAtMs = std::nullopt);
   const std::string& LastProblem() const { return problem_; }
 
   // The clock's periodic look; returns the number of requests to start (1 when a

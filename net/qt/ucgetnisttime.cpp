@@ -67,7 +67,7 @@ void ucGetNistTime::StartRead(size_t index, std::vector<size_t> tried) {
   url.setPort(server.port);
   url.setPath(QStringLiteral("/"));
   const QString tag = QString::fromStdString(MakeReadTag("tim-", ""));
-  triedByTag_[tag] = std::move(tried);
+  triedByTag_[tag] = Pending{std::move(tried), boot_->NowMs()};
   reader_->Start(url.toString(QUrl::FullyEncoded), UrlRead::ResultKind::RawBytes, tag,
                  UrlRead::kResynchronize);
 }
@@ -95,16 +95,28 @@ void ucGetNistTime::OnCompleted(const QString& tag, const UrlReadResult& result)
   // The reader is shared with the downloader and the radar: only time reads count here.
   if (!IsTimeTag(tag.toStdString())) return;
   std::vector<size_t> tried;
+  const int64_t now = boot_->NowMs();
+  int64_t started = now;
   if (auto it = triedByTag_.find(tag); it != triedByTag_.end()) {
-    tried = std::move(it->second);
+    tried = std::move(it->second.tried);
+    started = it->second.startedMs;
     triedByTag_.erase(it);
   }
   bool good = false;
   if (const std::optional<QByteArray> bytes = result.Bytes()) {
     const std::string_view reply(bytes->constData(), static_cast<size_t>(bytes->size()));
+    // The server read its clock somewhere between the start of the read and now: the
+    // middle is the best guess (a loop busy with start-up hands the reply on late).
     // An unhealthy server's line is refused like any bad reply: another server is tried.
-    good = clock_.ApplyReply(DropFirstByte(reply));
+    good = clock_.ApplyReply(DropFirstByte(reply), started + (now - started) / 2);
     if (!good) emit NistBadResponse();
   }
-  if (!good) Retry(tried);
+  if (!good) {
+    Retry(tried);
+  } else if (now - started > kSlowReplyMs && !reasked_) {
+    reasked_ = true;
+    RefreshNow();
+  } else {
+    reasked_ = false;
+  }
 }

@@ -43,6 +43,9 @@ class ucGetNistTime : public QObject {
   // kMaxTriesPerRequest reads in all, so one dead server does not cost a whole cycle.
   void RequestNistTime();
   static constexpr int kMaxTriesPerRequest = 3;
+  // A reply handled this long after its read began (a busy start-up, a slow network)
+  // is of uncertain age: the time is asked for once more.
+  static constexpr int64_t kSlowReplyMs = 2000;
 
   // The one-second tick: the re-read schedule and the stall watch; it never counts the
   // time.  Tests drive it by calling OnSecondTick() directly.
@@ -78,5 +81,11 @@ class ucGetNistTime : public QObject {
   NistClock clock_;
   StallDetector stall_{1000};
   HostPort lastServer_;
-  std::map<QString, std::vector<size_t>> triedByTag_;  // outstanding reads
+  // An outstanding read: the servers its request has tried, and when it was started.
+  struct Pending {
+    std::vector<size_t> tried;
+    int64_t startedMs = 0;
+  };
+  std::map<QString, Pending> triedByTag_;  // outstanding reads
+  bool reasked_ = false;  // the last good reply was itself a second ask after a slow one
 };

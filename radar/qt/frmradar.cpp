@@ -124,6 +124,12 @@ void frmRadar::tmr5Sec_Timer() {
 
 void frmRadar::lblTime_DblClick() { tmr5Sec_Timer(); }
 
+void frmRadar::RefreshNow() {
+  impl_->minuteCount = 0;
+  impl_->radar->RefreshQuiet(impl_->currentProduct);
+  tmr5Sec_Timer();
+}
+
 int16_t frmRadar::currentProduct() const { return impl_->currentProduct; }
 
 ucRadar& frmRadar::ucRadar1() { return *impl_->radar; }

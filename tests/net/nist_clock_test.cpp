@@ -183,9 +183,13 @@ TEST(NistTime, CaptionAndUtcNowFollowTheBootClock) {
   EXPECT_EQ(requests, 0);
   ASSERT_TRUE(d.clock.UtcNow());
   EXPECT_EQ(IsoUtc(*d.clock.UtcNow()), "2005-08-21T09:46:00Z");
+  // A reply handed on late is dated when the caller says the server read its clock.
+  SetAt(d, 9, 43, 30);
+  ASSERT_TRUE(d.clock.ApplyReply(Line(9, 43, 30), d.boot.NowMs() - 4000));
+  EXPECT_EQ(IsoUtc(*d.clock.UtcNow()), "2005-08-21T09:43:34Z");
   // A refused reply leaves the running clock alone.
   EXPECT_FALSE(d.clock.ApplyReply(Health("2")));
-  EXPECT_EQ(d.clock.GetNistTime(requests), "0946");
+  EXPECT_EQ(IsoUtc(*d.clock.UtcNow()), "2005-08-21T09:43:34Z");
 }
 
 TEST(NistTime, ReReadsAreDueAtQuarterHoursOfServerTimeOnceEach) {
