@@ -257,11 +257,11 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--server", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--stop-seconds", type=int, default=STOP_SECONDS,
-                        help="how long the program is stopped (for measuring)")
+    parser.add_argument("--stop-seconds", type=int, default=None,
+                        help="how long the program is stopped (default %d; for measuring)" % STOP_SECONDS)
     args = parser.parse_args()
-    global STOP_SECONDS
-    STOP_SECONDS = args.stop_seconds
+    if args.stop_seconds:
+        globals()["STOP_SECONDS"] = args.stop_seconds
     program = os.path.abspath(args.program)
     server = os.path.abspath(args.server)
     return xsession.run_scenario(
