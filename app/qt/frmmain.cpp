@@ -543,10 +543,14 @@ void frmMain::KeepLastKnown(bool observation, const std::string& text) {
   std::string& kept = observation ? keptObs_ : keptGfs_;
   if (kept == text) return;
   const LastKnownStore store(files_.cacheFolder);
-  const std::string& station =
-      observation ? context_.settings.StationId : context_.settings.MosStationId;
-  // Only the chosen station's own report is kept under its name.
-  if (observation && !text.starts_with(station + " ")) return;
+  const std::string station =
+      UpperAscii(observation ? context_.settings.StationId : context_.settings.MosStationId);
+  // Only the chosen station's own report or bulletin is kept under its name (a read
+  // started before a station change may still arrive).
+  const size_t start = text.find_first_not_of(" \r\n");
+  if (station.empty() || start == std::string::npos || text.compare(start, station.size(), station) != 0 ||
+      (observation && !text.starts_with(station + " ")))
+    return;
   if (store.Save(observation ? LastKnownKind::Observation : LastKnownKind::Guidance, station, text))
     kept = text;
 }

@@ -547,12 +547,15 @@ TEST_F(MainWindowTest, LastKnownWeatherShowsAtStartAndNeverUnderAnotherStation) 
   chooseStation = "kfar";
   w.mnuTools_Location->trigger();
   EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("Getting..."));
-  // Its first report is kept under its own name; the first station's file stays.
-  settings.StationId = "KFAR";
+  // Its first report is kept under its own name; the first station's file stays, and
+  // a late reply of the first station is not kept under the new one's name.
   const std::string fargo = "KFAR 211756Z 18005KT 10SM CLR 25/10 A3001";
   w.GotObsData(fargo);
   EXPECT_EQ(store.Load(LastKnownKind::Observation, "KFAR"), fargo);
   EXPECT_EQ(store.Load(LastKnownKind::Observation, "KBIS"), kReport);
+  w.GotGFSData(Bulletin(50, 30));
+  EXPECT_EQ(store.Load(LastKnownKind::Guidance, "KFAR"), std::nullopt);
+  EXPECT_EQ(store.Load(LastKnownKind::Guidance, "KBIS"), Bulletin(45, 28));
 }
 
 TEST_F(MainWindowTest, WakeUpAsksForEverythingAtOnceAndRestartsTheCycle) {
