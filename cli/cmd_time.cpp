@@ -23,7 +23,8 @@ constexpr const char* kHelp =
     "Asks one of the configured daytime-protocol time servers for the time and prints\n"
     "the UTC date and time it sets as YYYY-MM-DD HH:MM:SS UTC.  Exit 1 with a message\n"
     "when the server cannot be reached, does not answer within the time-out (default\n"
-    "15 seconds) or sends something that is not a daytime line.  Endpoints come from\n"
+    "15 seconds), sends something that is not a daytime line, or flags its time as\n"
+    "not healthy (a health digit other than 0, or no UTC(NIST) mark).  Endpoints come from\n"
     "the defaults, skyticker/skyticker-endpoints.ini in $XDG_CONFIG_DIRS (/etc/xdg) and\n"
     "$XDG_CONFIG_HOME (~/.config), skyticker-endpoints.ini in the current directory, then\n"
     "the options (for example --endpoint time=127.0.0.1:1313).\n";
@@ -86,11 +87,18 @@ int RunTime(const std::vector<std::string>& argsIn) {
     return 1;
   }
   if (bad) {
+    const std::string& problem = clock.clock().LastProblem();
+    if (problem != "not a daytime line") {
+      // A daytime line the clock does not believe: a flagged or unmarked server.
+      std::cerr << "skyticker-cli: time: " << server << ": " << problem
+                << "; the clock was not set\n";
+      return 1;
+    }
     std::cerr << "skyticker-cli: time: the reply of " << server
               << " is not a daytime line with sane fields; the clock was not set\n";
     return 1;
   }
-  const NistClock::Fields& f = clock.clock().fields();
+  const NistClock::Fields f = clock.clock().fields();
   std::printf("%04d-%02d-%02d %02d:%02d:%02d UTC\n", f.year, f.month, f.day, f.hour, f.minute,
               f.second);
   return 0;

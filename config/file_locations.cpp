@@ -51,6 +51,7 @@ FileEnvironment FileEnvironmentFromProcess(const std::string& executablePath) {
   env.home = Env("HOME");
   env.xdgConfigHome = Env("XDG_CONFIG_HOME");
   env.xdgConfigDirs = Env("XDG_CONFIG_DIRS");
+  env.xdgCacheHome = Env("XDG_CACHE_HOME");
   return env;
 }
 
@@ -80,6 +81,13 @@ std::string ConfigHome(const FileEnvironment& env) {
   // Relative values are invalid for these variables and are ignored.
   if (env.xdgConfigHome && fs::path(*env.xdgConfigHome).is_absolute()) return *env.xdgConfigHome;
   if (env.home && !env.home->empty()) return (fs::path(*env.home) / ".config").string();
+  return {};
+}
+
+std::string CacheFolder(const FileEnvironment& env) {
+  if (env.xdgCacheHome && fs::path(*env.xdgCacheHome).is_absolute())
+    return (fs::path(*env.xdgCacheHome) / kConfigFolderName).string();
+  if (env.home && !env.home->empty()) return (fs::path(*env.home) / ".cache" / kConfigFolderName).string();
   return {};
 }
 

@@ -21,6 +21,7 @@ struct FileEnvironment {
   std::optional<std::string> home;             // HOME
   std::optional<std::string> xdgConfigHome;    // XDG_CONFIG_HOME
   std::optional<std::string> xdgConfigDirs;    // XDG_CONFIG_DIRS
+  std::optional<std::string> xdgCacheHome;     // XDG_CACHE_HOME
   std::string workingDir = ".";                // where a settings file of old is looked for
 };
 
@@ -39,6 +40,9 @@ std::string DataFolder(const FileEnvironment& env);
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
 // $HOME/.config; empty when neither is known.
 std::string ConfigHome(const FileEnvironment& env);
+
+// <$XDG_CACHE_HOME (absolute) or $HOME/.cache>/skyticker; empty when neither is known.
+std::string CacheFolder(const FileEnvironment& env);
 
 struct SettingsLocation {
   std::string path;           // the settings file to read and write

@@ -1,13 +1,16 @@
 // One display update, step by step: units, value captions, menu captions, wind,
 // sky, weather, forecast, tray and window caption.
 #include <cmath>
+#include <cstdio>
 
 #include "config/settings.h"
 #include "decode/text_rules.h"
+#include "display/ages.h"
 #include "display/format.h"
 #include "display/panel.h"
 #include "display/steps.h"
 #include "forecast/mos.h"
+#include "net/nist_clock.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ PanelInputs PanelInputsFor(const ObservationRecord& obs, const MosGuidance& mos,
   in.stationName = settings.StationName;
   in.latitude = settings.Latitude;
   in.longitude = settings.Longitude;
+  if (mos.MosAvailable != 0) in.guidanceIssued = GuidanceIssued(mos.MosText);
   return in;
 }
 
@@ -125,8 +129,26 @@ PanelModel BuildPanel(const PanelInputs& in) {
     m.lblFcstLowOut = ForecastCelsius(in.mosLow);
   }
 
+  if (in.nowUtc) {
+    m.observationAgeMinutes = ObservationAgeMinutes(obs.DTG, *in.nowUtc);
+    if (in.guidanceIssued) m.guidanceAgeMinutes = MinutesBetween(*in.guidanceIssued, *in.nowUtc);
+  }
+  m.observationStale = IsStale(m.observationAgeMinutes, kObservationStaleMinutes);
+  m.guidanceStale = IsStale(m.guidanceAgeMinutes, kGuidanceStaleMinutes);
+  if (m.observationAgeMinutes) {
+    m.observationAgeTip = "Report of " + std::string(Mid(obs.RawOb, 8, 4)) + "Z: " +
+                          (m.observationStale ? "old, " : "") + AgeWords(*m.observationAgeMinutes);
+  }
+  if (m.guidanceAgeMinutes) {
+    const UtcFields issued = UtcFieldsOf(*in.guidanceIssued);
+    char hhmm[16];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", issued.hour, issued.minute);
+    m.guidanceAgeTip = std::string("Guidance of ") + hhmm + "Z: " + (m.guidanceStale ? "old, " : "") +
+                       AgeWords(*m.guidanceAgeMinutes);
+  }
+
   m.trayText = m.lblTempOut;
-  m.trayTip = MakeTrayTip(obs.RawOb, m.skyTip, m.lblTempOut, m.lblDPOut);
+  m.trayTip = MakeTrayTip(obs.RawOb, m.skyTip, m.lblTempOut, m.lblDPOut, m.observationAgeMinutes);
   m.caption = in.stationName + " - Sky Ticker Lite";
   return m;
 }

@@ -27,6 +27,11 @@ struct PanelInputs {
   int16_t nistMonth = 0, nistDay = 0;
   std::string nistTime;
   std::string localTime = "12:00:00";  // computer's local time of day, hh:mm:ss
+  // UTC now (seconds since 1970): the time-server clock, else the computer's clock;
+  // nullopt leaves every age unknown.
+  std::optional<int64_t> nowUtc;
+  // The issue time of the stored guidance bulletin (GuidanceIssued), when known.
+  std::optional<int64_t> guidanceIssued;
   // What the previous update left in the sky tooltip (read when the sky step keeps it).
   std::string previousSkyTip = kSkyDesignTip;
 };
@@ -74,6 +79,13 @@ struct PanelModel {
   std::string trayText;  // text drawn on the tray tile (the lblTempOut caption)
   std::string trayTip;   // the 64-character tip field: text, NUL, blank padding
   std::string caption;   // window caption
+  // Ages in whole minutes (nullopt: unknown) and whether they are past their limits.
+  std::optional<int> observationAgeMinutes;
+  bool observationStale = false;
+  std::optional<int> guidanceAgeMinutes;
+  bool guidanceStale = false;
+  std::string observationAgeTip;  // "Report of 0856Z: 47 min ago"; empty without a report time
+  std::string guidanceAgeTip;     // "Guidance of 1200Z: 3 h ago"; empty without a bulletin time
 };
 
 PanelModel BuildPanel(const PanelInputs& in);

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "config/endpoints.h"
+#include "display/ages.h"
 #include "display/tray_tip.h"
 #include "net/extract.h"
 #include "net/read_findings.h"
@@ -185,11 +186,17 @@ void ReadStatus::Record(SourceKind kind, const ReadOutcome& outcome) {
   }
   k.last = outcome;
   auto same = [&](const ReadOutcome& o) { return o.key == outcome.key && o.url == outcome.url; };
-  if (auto it = std::find_if(sources_.begin(), sources_.end(), same); it != sources_.end()) {
+  auto it = std::find_if(sources_.begin(), sources_.end(), same);
+  SourceHistory* history = nullptr;
+  if (it != sources_.end()) {
     *it = outcome;
+    history = &history_[static_cast<size_t>(it - sources_.begin())];
   } else {
     sources_.push_back(outcome);
+    history = &history_.emplace_back();
+    history->kind = kind;
   }
+  (outcome.ok ? history->lastGood : history->lastFailure) = outcome;
 }
 
 std::string KindProblem(const ReadStatus::KindState& state) {
@@ -254,6 +261,65 @@ std::string ConnectionListText(const ReadStatus& status) {
   for (const ReadOutcome& o : status.Sources()) {
     text += CheckLine(o);
     text += " (" + o.at + " UTC)\n";
+  }
+  return text;
+}
+
+namespace {
+
+// "127.0.0.1:1313" of "daytime://127.0.0.1:1313/": the host, and the port when named.
+std::string SourceOf(std::string_view url) {
+  std::string host = UrlHost(url);
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return host;
+  std::string_view rest = url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  const size_t close = rest.rfind(']');
+  const size_t colon = rest.rfind(':');
+  if (colon != std::string_view::npos && (close == std::string_view::npos || colon > close))
+    host += std::string(rest.substr(colon));
+  return host;
+}
+
+}  // namespace
+
+std::vector<ConnectionRow> ConnectionRows(const ReadStatus& status, int64_t nowUtc) {
+  std::vector<ConnectionRow> rows;
+  const std::vector<ReadOutcome>& sources = status.Sources();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const ReadStatus::SourceHistory& h = status.History()[i];
+    ConnectionRow row;
+    row.kind = KindName(h.kind);
+    row.source = SourceOf(sources[i].url);
+    if (h.lastGood) {
+      row.lastGood = h.lastGood->at + " UTC";
+      if (h.lastGood->atUtc > 0) row.age = AgeWords(MinutesBetween(h.lastGood->atUtc, nowUtc));
+    } else {
+      row.lastGood = "never";
+    }
+    row.lastFailure = h.lastFailure ? h.lastFailure->at + " UTC: " + h.lastFailure->failure : "none";
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string ConnectionTableText(const std::vector<ConnectionRow>& rows) {
+  if (rows.empty()) return "No server has been asked yet.";
+  std::vector<std::array<std::string, 5>> cells = {
+      {"Kind", "Source", "Last good read", "Age", "Last failure"}};
+  for (const ConnectionRow& r : rows) cells.push_back({r.kind, r.source, r.lastGood, r.age, r.lastFailure});
+  std::array<size_t, 5> width{};
+  for (const auto& line : cells)
+    for (size_t c = 0; c < 5; ++c) width[c] = std::max(width[c], line[c].size());
+  std::string text;
+  for (const auto& line : cells) {
+    std::string out;
+    for (size_t c = 0; c < 5; ++c) {
+      out += line[c];
+      if (c + 1 < 5) out += std::string(width[c] - line[c].size() + 2, ' ');
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    text += out + "\n";
   }
   return text;
 }

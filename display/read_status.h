@@ -25,6 +25,7 @@ struct ReadOutcome {
   std::string found;    // ok: what it delivered, in words (the report, "bulletin for KBIS" ...)
   std::string failure;  // not ok: why, in words
   std::string at;       // UTC time of the completion, "HH:MM"
+  int64_t atUtc = 0;    // the same moment in seconds since 1970; 0 when unknown
 };
 
 // The reader's error text in short words: "host not found", "connection refused",
@@ -79,11 +80,19 @@ class ReadStatus {
   const KindState& Kind(SourceKind kind) const { return kinds_[static_cast<size_t>(kind)]; }
   // The last outcome of every source read so far, in the order first read.
   const std::vector<ReadOutcome>& Sources() const { return sources_; }
+
+  // Per source, in the same order: its kind and its last good and last failed read.
+  struct SourceHistory {
+    SourceKind kind = SourceKind::Observation;
+    std::optional<ReadOutcome> lastGood, lastFailure;
+  };
+  const std::vector<SourceHistory>& History() const { return history_; }
   bool empty() const { return sources_.empty(); }
 
  private:
   std::array<KindState, kSourceKindCount> kinds_;
   std::vector<ReadOutcome> sources_;
+  std::vector<SourceHistory> history_;
 };
 
 // What the last read of a failing kind met: "no answer from tgftp.nws.noaa.gov since
@@ -108,3 +117,19 @@ TrayStatusTip TrayTipWithStatus(const std::optional<std::string>& dataTip, const
 // The lines of the connection list, in the order first read; a note when nothing was
 // read yet.
 std::string ConnectionListText(const ReadStatus& status);
+
+// One row of the Connection window: what each source gave last, and how long ago.
+struct ConnectionRow {
+  std::string kind;         // "Observation", "Guidance", "Time", "Radar"
+  std::string source;       // the host (and port, when the URL names one)
+  std::string lastGood;     // "09:41 UTC" or "never"
+  std::string age;          // "3 min ago"; empty when there was no good read or no time
+  std::string lastFailure;  // "09:44 UTC: not healthy (2)" or "none"
+};
+
+// The rows in the order sources were first read; ages against nowUtc.
+std::vector<ConnectionRow> ConnectionRows(const ReadStatus& status, int64_t nowUtc);
+
+// The rows as a text table with aligned columns and a heading; a note when nothing was
+// read yet.
+std::string ConnectionTableText(const std::vector<ConnectionRow>& rows);

@@ -2,6 +2,7 @@
 // The steps of one panel build, callable on their own (BuildPanel runs them in
 // order).  Keys, phrases and texts are the ones the main window shows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,8 @@ struct WeatherResult {
 };
 WeatherResult ChooseWeatherPicture(int32_t wxFlags);
 
-// The tray tooltip field: 64 characters, text (cut at 63) then NUL then blanks.
+// The tray tooltip field: 64 characters, text (cut at 63) then NUL then blanks.  The
+// first line says the report's time and, when known, its age (see ValidLine).
 std::string MakeTrayTip(std::string_view rawOb, std::string_view skyTip,
-                         std::string_view tempCaption, std::string_view dewPointCaption);
+                         std::string_view tempCaption, std::string_view dewPointCaption,
+                         std::optional<int> ageMinutes = std::nullopt);

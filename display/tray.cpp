@@ -1,16 +1,17 @@
 // The tray tooltip (observation time, sky, temperature and dew point on four lines,
 // in the notification record's fixed 64-character field) and the tile layout per size.
 #include "display/tray_tip.h"
+#include "display/ages.h"
 #include "decode/text_rules.h"
 #include "display/panel.h"
 #include "display/steps.h"
 #include "display/tray_layout.h"
 
 std::string MakeTrayTip(std::string_view rawOb, std::string_view skyTip,
-                         std::string_view tempCaption, std::string_view dewPointCaption) {
-  std::string tip = "Valid: ";
-  tip += Mid(rawOb, 8, 4);
-  tip += "Z\r\n";
+                         std::string_view tempCaption, std::string_view dewPointCaption,
+                         std::optional<int> ageMinutes) {
+  std::string tip = ValidLine(Mid(rawOb, 8, 4), ageMinutes);
+  tip += "\r\n";
   tip += skyTip;
   tip += "\r\nTemp: ";
   tip += tempCaption;
@@ -36,4 +37,9 @@ TrayTileLayout TrayTileLayoutFor(int size) {
 
 TrayTextPoint TrayTextPosition(const TrayTileLayout& layout, float width, float height) {
   return {layout.centreX - width / 2.0f, layout.centreY - height / 2.0f};
+}
+
+TrayRgb TrayTextColour(bool stale) {
+  // Grey: still legible, plainly not the live colour.
+  return stale ? TrayRgb{128, 128, 128} : TrayRgb{128, 0, 64};
 }

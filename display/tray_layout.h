@@ -28,3 +28,10 @@ struct TrayTextPoint {
 // The top-left corner of text measured width by height, centred on the layout's
 // centre in single precision.
 TrayTextPoint TrayTextPosition(const TrayTileLayout& layout, float width, float height);
+
+struct TrayRgb {
+  int red = 0, green = 0, blue = 0;
+};
+
+// The colour the number is drawn in: the usual one, or grey while the report is old.
+TrayRgb TrayTextColour(bool stale);

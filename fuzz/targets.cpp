@@ -194,13 +194,12 @@ int Daytime(const uint8_t* data, size_t size) {
   NistClock clock;
   const NistClock::Fields before = clock.fields();
   const bool good = clock.ApplyReply(AsText(data, size));
-  const NistClock::Fields& f = clock.fields();
+  const NistClock::Fields f = clock.fields();
   if (!good) {
     Check(f.second == before.second && f.minute == before.minute && f.hour == before.hour &&
               f.day == before.day && f.month == before.month && f.year == before.year,
           "a bad reply leaves the clock as it was");
   }
-  clock.SetRunning(true);
   int requests = 0;
   for (int i = 0; i < 70; ++i) requests += clock.Tick();
   int asked = 0;

@@ -1,6 +1,7 @@
 #include "net/nist_clock.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "decode/text_rules.h"
 
@@ -10,11 +11,87 @@ int16_t FieldAt(std::string_view text, std::ptrdiff_t position, double add = 0) 
   return RoundToInt16(LeadingNumber(Mid(text, position, 2)) + add);
 }
 
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+      ++i;
+    const size_t start = i;
+    while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+      ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = FloorDiv(y, 400);
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 }  // namespace
 
-bool NistClock::ApplyReply(std::string_view text) {
-  if (!IsNumericText(Mid(text, 1, 5))) return false;
-  Fields f;
+int64_t UtcSecondsOf(int year, int month, int day, int hour, int minute, int second) {
+  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+UtcFields UtcFieldsOf(int64_t t) {
+  const int64_t days = FloorDiv(t, 86400);
+  const int64_t secs = t - days * 86400;
+  const int64_t z = days + 719468;
+  const int64_t era = FloorDiv(z, 146097);
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  UtcFields f;
+  f.year = static_cast<int16_t>(yoe + era * 400 + (m <= 2));
+  f.month = static_cast<int16_t>(m);
+  f.day = static_cast<int16_t>(d);
+  f.hour = static_cast<int16_t>(secs / 3600);
+  f.minute = static_cast<int16_t>(secs / 60 % 60);
+  f.second = static_cast<int16_t>(secs % 60);
+  return f;
+}
+
+std::string IsoUtc(int64_t t) {
+  const UtcFields f = UtcFieldsOf(t);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour,
+                f.minute, f.second);
+  return buf;
+}
+
+DaytimeReading ReadDaytimeLine(std::string_view text) {
+  DaytimeReading r;
+  if (!IsNumericText(Mid(text, 1, 5))) {
+    r.problem = "not a daytime line";
+    return r;
+  }
+  r.numericStart = true;
+  // JJJJJ, date, time, TT, L, H, msADV, UTC(NIST), OTM.
+  const std::vector<std::string_view> words = Words(text);
+  bool mark = false;
+  for (size_t i = 3; i < words.size(); ++i) mark = mark || words[i] == "UTC(NIST)";
+  if (!mark || words.size() < 8) {
+    r.problem = "no UTC(NIST) mark";
+    return r;
+  }
+  if (words[5] != "0") {
+    r.problem = "not healthy (" + std::string(words[5].substr(0, 4)) + ")";
+    return r;
+  }
+  UtcFields& f = r.fields;
   f.second = FieldAt(text, 22);
   f.minute = FieldAt(text, 19);
   f.hour = FieldAt(text, 16);
@@ -25,36 +102,52 @@ bool NistClock::ApplyReply(std::string_view text) {
   const bool inRange = f.second >= 0 && f.second <= 59 && f.minute >= 0 && f.minute <= 59 &&
                        f.hour >= 0 && f.hour <= 23 && f.day >= 1 && f.day <= 31 &&
                        f.month >= 1 && f.month <= 12;
-  if (!inRange) return false;
-  f_ = f;
+  if (!inRange) {
+    r.problem = "not a daytime line";
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+NistClock::NistClock(const BootClock* boot) : boot_(boot) {}
+
+bool NistClock::ApplyReply(std::string_view text, std::optional<int64_t> sentAtMs) {
+  const DaytimeReading r = ReadDaytimeLine(text);
+  problem_ = r.problem;
+  if (!r.ok) return false;
+  const Fields& f = r.fields;
+  baseUtc_ = UtcSecondsOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
+  baseBootMs_ = sentAtMs ? *sentAtMs : boot_ ? boot_->NowMs() : 0;
+  nextRead_ = (baseUtc_ / kResyncSeconds + 1) * kResyncSeconds;
   set_ = true;
   return true;
 }
 
+std::optional<int64_t> NistClock::UtcNow() const {
+  if (!set_) return std::nullopt;
+  const int64_t elapsedMs = boot_ ? boot_->NowMs() - baseBootMs_ : 0;
+  return baseUtc_ + (elapsedMs > 0 ? elapsedMs / 1000 : 0);
+}
+
+NistClock::Fields NistClock::fields() const {
+  const std::optional<int64_t> now = UtcNow();
+  return now ? UtcFieldsOf(*now) : Fields{};
+}
+
 int NistClock::Tick() {
-  int requests = 0;
-  ++f_.second;
-  if (f_.second >= 60) {
-    f_.second = 0;
-    ++f_.minute;
-    if (f_.minute % 15 == 0) ++requests;
-  }
-  if (f_.minute >= 60) {
-    f_.minute = 0;
-    ++f_.hour;
-    if (f_.hour >= 24) {
-      f_.hour = 0;
-      running_ = false;
-      ++requests;
-    }
-  }
-  return requests;
+  const std::optional<int64_t> now = UtcNow();
+  if (!now || *now < nextRead_) return 0;
+  // However many quarter hours a stall has swallowed, one read puts the clock right.
+  nextRead_ = (*now / kResyncSeconds + 1) * kResyncSeconds;
+  return 1;
 }
 
 std::string NistClock::GetNistTime(int& requests) const {
-  requests = (f_.hour + f_.minute == 0) ? 1 : 0;
-  if (!set_ || f_.hour + f_.minute + f_.second < 1) return "Searching... ";
+  requests = set_ ? 0 : 1;
+  if (!set_) return "Searching... ";
+  const Fields f = fields();
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d%02d", f_.hour, f_.minute);
+  std::snprintf(buf, sizeof buf, "%02d%02d", f.hour, f.minute);
   return buf;
 }

@@ -34,11 +34,13 @@ ReadFinding TextReadFinding(std::string_view tag, std::string_view reply) {
 }
 
 ReadFinding DaytimeFinding(std::string_view reply) {
-  NistClock clock;
-  if (!clock.ApplyReply(DropFirstByte(reply))) {
+  const DaytimeReading r = ReadDaytimeLine(DropFirstByte(reply));
+  if (!r.ok) {
+    // A line of the daytime layout that the clock refuses says why in its own words.
+    if (r.numericStart && r.problem != "not a daytime line") return {false, r.problem};
     return {false, Bytes(reply) + " that are not a daytime line"};
   }
-  const NistClock::Fields& f = clock.fields();
+  const UtcFields& f = r.fields;
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d UTC", f.year, f.month, f.day, f.hour,
                 f.minute, f.second);

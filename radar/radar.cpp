@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/nist_clock.h"
+
 #include "config/settings.h"
 #include "decode/text_rules.h"
 
@@ -296,4 +298,16 @@ RadarRefreshPlan PlanRadarRefresh(const Endpoints& endpoints, std::string_view s
     plan.frame = std::move(first->frame);
   }
   return plan;
+}
+
+std::string RadarImageAgeText(std::string_view caption, int64_t nowUtc) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  const std::string text(caption);
+  if (std::sscanf(text.c_str(), "Image time %4d-%2d-%2d %2d:%2d UTC", &year, &month, &day, &hour, &minute) != 5)
+    return "";
+  const int64_t at = UtcSecondsOf(year, month, day, hour, minute, 0);
+  const int64_t minutes = (nowUtc - at) / 60;
+  if (minutes <= kRadarImageStaleMinutes) return "";
+  if (minutes < 120) return "Image " + std::to_string(minutes) + " min old";
+  return "Image " + std::to_string(minutes / 60) + " h old";
 }

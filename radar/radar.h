@@ -2,6 +2,7 @@
 // The radar products, their image URLs, read tags and the texts the radar image
 // prints.  No Qt: the radar control in radar/qt/ only carries out what this decides.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +135,14 @@ std::optional<std::string> LayerDefaultTime(std::string_view capabilities, std::
 // "2026-12-13T06:58:12.000Z" -> "Image time 2026-12-13 06:58 UTC"; nullopt for text that
 // is not an ISO 8601 UTC time.
 std::optional<std::string> ImageTimeCaption(std::string_view isoTime);
+
+// A radar frame older than this is said to be old.
+inline constexpr int kRadarImageStaleMinutes = 30;
+
+// How old the frame of an image time caption ("Image time 2026-12-13 06:58 UTC") is at
+// nowUtc, in words for the radar window when it is old: "Image 42 min old" (hours from
+// two hours on); empty for a recent frame or a caption without a time.
+std::string RadarImageAgeText(std::string_view caption, int64_t nowUtc);
 
 // "Radar" + random * 100000 rounded to the nearest whole number, at least five digits
 // with leading zeros.  random is uniform in [0, 1); values outside are clamped.

@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
   MosGuidance mos;
   frmMain window(MainContext{settings, endpoints, reader, dl, clock, mos, dataFolder, {}});
   window.SetConfigFiles(
-      {SettingsFileLocation(files).path, AutostartFilePath(files), files.executablePath});
+      {SettingsFileLocation(files).path, AutostartFilePath(files), files.executablePath,
+       CacheFolder(files)});
 
   // The tray, the small windows and the single-instance rule.
   TrayShellContext trayContext;

@@ -3,11 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +23,9 @@
 
 #include "config/endpoints.h"
 #include "config/file_locations.h"
+#include "config/last_known.h"
 #include "app/links.h"
+#include "app/qt/connection_window.h"
 #include "app/qt/memory.h"
 #include "app/qt/messages.h"
 #include "app/qt/open_link.h"
@@ -35,6 +33,8 @@
 #include "app/qt/placement.h"
 #include "config/settings.h"
 #include "display/qt/design_font.h"
+#include "decode/text_rules.h"
+#include "display/ages.h"
 #include "display/read_status.h"
 #include "display/steps.h"
 #include "display/qt/picture_box.h"
@@ -43,6 +43,7 @@
 #include "history/qt/history_room.h"
 #include "net/qt/ucdl.h"
 #include "net/qt/ucgetnisttime.h"
+#include "net/qt/wake_signals.h"
 #include "radar/qt/frmradar.h"
 #include "stations/qt/frmlocate.h"
 
@@ -113,24 +114,6 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption,
   return action;
 }
 
-// The connection list: a read-only text with an OK button, modal on the main window.
-void ShowConnectionWindow(QWidget* parent, const QString& text) {
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("frmConnection"));
-  dialog.setWindowTitle(QStringLiteral("Connection"));
-  auto* list = new QPlainTextEdit(text, &dialog);
-  list->setReadOnly(true);
-  list->setLineWrapMode(QPlainTextEdit::NoWrap);
-  list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(list);
-  layout->addWidget(buttons);
-  dialog.resize(720, 360);
-  dialog.exec();
-}
-
 }  // namespace
 
 frmMain::frmMain(MainContext context, QWidget* parent)
@@ -151,6 +134,7 @@ frmMain::frmMain(MainContext context, QWidget* parent)
 
   connect(&context_.dl, &ucDL::GotObsData, this, &frmMain::GotObsData);
   connect(&context_.dl, &ucDL::GotGFSData, this, &frmMain::GotGFSData);
+  connect(&context_.clock, &ucGetNistTime::Resumed, this, [this] { RefreshNow("resume"); });
   // Connected after the downloader's own handler, so a read that delivered has updated
   // the display by the time its status is shown.
   monitor_ = new ReadMonitor(context_.reader, context_.endpoints, context_.settings, this);
@@ -158,6 +142,8 @@ frmMain::frmMain(MainContext context, QWidget* parent)
   // Opens its database on the first report, after the window is up.
   history_ = new HistoryRoom(context_.settings, context_.endpoints, context_.reader, this);
   history_->AttachTendency(lblPressOut);
+  // Reports are dated, and gaps found, on the same clock the ages are shown with.
+  history_->SetClock([this] { return AgeClock(); });
   connect(history_, &HistoryRoom::ProblemChanged, this, &frmMain::ShowReadStatus);
   connect(mnuToolsHistory, &QAction::triggered, history_, &HistoryRoom::ShowHistory);
   connect(mnuToolsForecast, &QAction::triggered, this,
@@ -319,7 +305,9 @@ void frmMain::ApplyDefaultHooks() {
     hooks_.openLink = [this](const std::string& link) { OpenLink(link, this); };
   if (!hooks_.updateTrayStatus) hooks_.updateTrayStatus = [](const std::string&, const std::string&) {};
   if (!hooks_.showConnection)
-    hooks_.showConnection = [this](const QString& text) { ShowConnectionWindow(this, text); };
+    hooks_.showConnection = [this](const QString&) {
+      ShowConnectionWindow(this, PanelTip(), ConnectionRows(monitor_->status(), AgeClock()));
+    };
   if (!hooks_.showAbout) hooks_.showAbout = [] {};
   if (!hooks_.messageBox)
     hooks_.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -385,6 +373,7 @@ bool frmMain::Startup() {
   if (SettingsFileExists(path)) {
     if (auto message = LoadSettings(context_.settings, path))
       TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
+    lastRefreshReason_ = QStringLiteral("start");
     context_.dl.GetObs(context_.settings.StationId);
     EnableForecastTimer();
   } else {
@@ -402,6 +391,11 @@ bool frmMain::Startup() {
   show();
 
   hooks_.fillTrayRecord();
+  if (updates_ == 0) ShowLastKnown();
+  // The system's word on a wake-up or a network that came back, where it is heard.
+  auto* wake = new WakeSignals(this);
+  connect(wake, &WakeSignals::Woke, this, [this] { RefreshNow("resume"); });
+  connect(wake, &WakeSignals::NetworkUp, this, [this] { RefreshNow("network"); });
   // Reads that ended during the splash are said in the fresh record too.
   if (!monitor_->status().empty()) ShowReadStatus();
 
@@ -427,7 +421,12 @@ void frmMain::EnableForecastTimer() {
 
 void frmMain::OnTmrGetObs() {
   ++ObservationTickCount;
-  if (ObservationTickCount % 3 == 0) context_.dl.GetObs(context_.settings.StationId);
+  if (ObservationTickCount % 3 == 0) {
+    lastRefreshReason_ = QStringLiteral("cycle");
+    context_.dl.GetObs(context_.settings.StationId);
+  } else {
+    RepaintIfAgeChanged();
+  }
   if (ObservationTickCount % 15 == 0) {
     EnableForecastTimer();
     ObservationTickCount = 0;
@@ -456,6 +455,7 @@ void frmMain::GotObsData(const std::string& text) {
     held_ = MTR_Decode(text);
     UpdateDisplay();
     history_->Received(text);
+    if (held_.DTG > 0) KeepLastKnown(true, text);
   } catch (...) {
   }
 }
@@ -463,6 +463,85 @@ void frmMain::GotObsData(const std::string& text) {
 void frmMain::GotGFSData(const std::string& text) {
   try {
     if (!text.empty()) MOS_Load(context_.mos, text);
+    UpdateDisplay();
+    if (!text.empty() && context_.mos.MosAvailable != 0) KeepLastKnown(false, text);
+  } catch (...) {
+  }
+}
+
+void frmMain::RefreshNow(const char* reason) {
+  lastRefreshReason_ = QString::fromLatin1(reason);
+  context_.clock.RefreshNow();
+  // The downloader keeps one read of each kind; one already under way is not doubled.
+  if (context_.dl.PendingObsTag().isEmpty()) context_.dl.GetObs(context_.settings.StationId);
+  if (context_.dl.PendingGfsTag().isEmpty()) {
+    tmrForecast.stop();
+    context_.dl.GetGFS(context_.settings.MosStationId);
+  }
+  if (auto* radar = qobject_cast<frmRadar*>(radar_.data()); radar && radar->isVisible())
+    radar->RefreshNow();
+  // The cycle starts again from here: the next observation read is three minutes on.
+  ObservationTickCount = 0;
+  tmrGetObs.start();
+  WriteClockCaption();
+  WriteStateDump();
+}
+
+int64_t frmMain::AgeClock() const {
+  if (const std::optional<int64_t> now = context_.clock.UtcNow()) return *now;
+  return QDateTime::currentSecsSinceEpoch();
+}
+
+void frmMain::RepaintIfAgeChanged() {
+  if (!lastPanel_ || held_.DTG <= 0) return;
+  const std::optional<int> age = ObservationAgeMinutes(held_.DTG, AgeClock());
+  const auto words = [](std::optional<int> minutes) {
+    return minutes ? AgeWords(*minutes) + (IsStale(minutes, kObservationStaleMinutes) ? "!" : "")
+                   : std::string();
+  };
+  if (words(age) == words(lastPanel_->observationAgeMinutes)) return;
+  try {
+    UpdateDisplay();
+  } catch (...) {
+  }
+}
+
+void frmMain::KeepLastKnown(bool observation, const std::string& text) {
+  if (files_.cacheFolder.empty()) return;
+  std::string& kept = observation ? keptObs_ : keptGfs_;
+  if (kept == text) return;
+  const LastKnownStore store(files_.cacheFolder);
+  const std::string station =
+      UpperAscii(observation ? context_.settings.StationId : context_.settings.MosStationId);
+  // Only the chosen station's own report or bulletin is kept under its name (a read
+  // started before a station change may still arrive).
+  const size_t start = text.find_first_not_of(" \r\n");
+  if (station.empty() || start == std::string::npos || text.compare(start, station.size(), station) != 0 ||
+      (observation && !text.starts_with(station + " ")))
+    return;
+  if (store.Save(observation ? LastKnownKind::Observation : LastKnownKind::Guidance, station, text))
+    kept = text;
+}
+
+void frmMain::ShowLastKnown() {
+  if (files_.cacheFolder.empty()) return;
+  const LastKnownStore store(files_.cacheFolder);
+  const std::string station = UpperAscii(context_.settings.StationId);
+  const std::string mosStation = UpperAscii(context_.settings.MosStationId);
+  // Without a report of this station there is nothing to show the guidance beside.
+  const std::optional<std::string> obs = store.Load(LastKnownKind::Observation, station);
+  if (!obs || !obs->starts_with(station + " ")) return;
+  held_ = MTR_Decode(*obs);
+  keptObs_ = *obs;
+  if (const std::optional<std::string> gfs = store.Load(LastKnownKind::Guidance, mosStation)) {
+    MosGuidance cached;
+    MOS_Load(cached, *gfs);
+    if (cached.MosAvailable != 0) {
+      context_.mos = cached;
+      keptGfs_ = *gfs;
+    }
+  }
+  try {
     UpdateDisplay();
   } catch (...) {
   }
@@ -488,6 +567,7 @@ void frmMain::SetMetricLabels() { ApplyUnitCaptions(MetricLabels()); }
 void frmMain::UpdateDisplay() {
   ucGetNistTime& clock = context_.clock;
   PanelInputs in = PanelInputsFor(held_, context_.mos, context_.settings);
+  in.nowUtc = AgeClock();
   in.nistMonth = clock.GetNistMonth();
   // Reading the time may start a time request, so read it only when the day/night
   // test will use it.
@@ -536,9 +616,15 @@ void frmMain::PaintPanel(const PanelModel& panel) {
 
   lblFcstHighOut->setText(Q(panel.lblFcstHighOut));
   lblFcstLowOut->setText(Q(panel.lblFcstLowOut));
+  const QString ageLine =
+      panel.guidanceAgeTip.empty() ? QString() : QStringLiteral("\n") + Q(panel.guidanceAgeTip);
+  lblFcstHighOut->setToolTip(QStringLiteral("The next high temperature, at least 12 hours into the future") + ageLine);
+  lblFcstLowOut->setToolTip(QStringLiteral("The next low temperature, at least 12 hours into the future") + ageLine);
+  mnuValidOb->setToolTip(Q(panel.observationAgeTip));
 
   setWindowTitle(Q(panel.caption));
   lastPanel_ = panel;
+  centralWidget()->setToolTip(PanelTip());
   ++updates_;
   hooks_.updateTray(panel);
   if (history_) history_->Refresh(context_.mos.MosAvailable ? context_.mos.MosText : std::string());
@@ -559,6 +645,8 @@ void frmMain::ResetDisplay() {
 void frmMain::StationChange(bool firstRun) {
   ResetDisplay();
   const std::string before = context_.settings.StationId;
+  keptObs_.clear();
+  keptGfs_.clear();
   hooks_.showChooser(firstRun);
   if (context_.settings.StationId != before) history_->StationChanged();
   // A first chooser closed without a choice (its title-bar close box) must not save
@@ -567,6 +655,9 @@ void frmMain::StationChange(bool firstRun) {
   SaveSettingsNow();
   QCoreApplication::processEvents();
   MOS_Reset(context_.mos);
+  // The new station's last known report, if there is one, shows until its first reply.
+  ShowLastKnown();
+  lastRefreshReason_ = QStringLiteral("user");
   EnableForecastTimer();
   context_.dl.GetObs(context_.settings.StationId);
 }
@@ -581,6 +672,7 @@ void frmMain::OnSysTray() { hooks_.hideToTray(); }
 void frmMain::OnChooseLocation() { StationChange(false); }
 
 void frmMain::OnUpdateNow() {
+  lastRefreshReason_ = QStringLiteral("user");
   context_.dl.GetObs(context_.settings.StationId);
   EnableForecastTimer();
 }
@@ -653,13 +745,20 @@ void frmMain::OnObservation() {
 
 void frmMain::OnConnection() {
   const ReadStatus& status = monitor_->status();
-  QString text = Q(PanelStatusTip(status)) + QStringLiteral("\n\n") + Q(ConnectionListText(status));
+  QString text = PanelTip() + QStringLiteral("\n\n") +
+                 Q(ConnectionTableText(ConnectionRows(status, AgeClock())));
   hooks_.showConnection(text);
+}
+
+QString frmMain::PanelTip() const {
+  const QString status = Q(PanelStatusTip(monitor_->status()));
+  if (!lastPanel_ || lastPanel_->observationAgeTip.empty()) return status;
+  return Q(lastPanel_->observationAgeTip) + QStringLiteral("\n") + status;
 }
 
 void frmMain::ShowReadStatus() {
   const ReadStatus& status = monitor_->status();
-  QString panelTip = Q(PanelStatusTip(status));
+  QString panelTip = PanelTip();
   if (history_ && !history_->problem().isEmpty()) panelTip += QStringLiteral("\n") + history_->problem();
   centralWidget()->setToolTip(panelTip);
   const std::optional<std::string> dataTip =
@@ -791,7 +890,18 @@ QJsonObject frmMain::StateSnapshot() const {
     menus.insert(item->objectName(), UnescapeMenuText(item->text()));
 
   const Settings& s = context_.settings;
+  const std::optional<int64_t> clockUtc = context_.clock.UtcNow();
+  const int64_t now = AgeClock();
+  const std::optional<int> obsAge = ObservationAgeMinutes(held_.DTG, now);
+  const std::optional<int64_t> issued =
+      context_.mos.MosAvailable != 0 ? GuidanceIssued(context_.mos.MosText) : std::nullopt;
+  const int gfsAge = issued ? MinutesBetween(*issued, now) : -1;
   return QJsonObject{
+      {"clockUtc", clockUtc ? QJsonValue(Q(IsoUtc(*clockUtc))) : QJsonValue()},
+      {"observationAgeMinutes", obsAge ? QJsonValue(*obsAge) : QJsonValue()},
+      {"observationStale", IsStale(obsAge, kObservationStaleMinutes)},
+      {"guidanceAgeMinutes", gfsAge >= 0 ? QJsonValue(gfsAge) : QJsonValue()},
+      {"lastRefreshReason", lastRefreshReason_},
       {"caption", windowTitle()},
       {"visible", isVisible()},
       {"minimized", bool(windowState() & Qt::WindowMinimized)},

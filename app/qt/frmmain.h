@@ -49,6 +49,8 @@ struct ConfigFiles {
   // "Start at Login" disabled.
   std::string autostartFile;
   std::string programPath;
+  // The folder that keeps the last known observation and guidance; empty: none kept.
+  std::string cacheFolder;
 };
 
 class HistoryRoom;
@@ -95,6 +97,12 @@ class frmMain : public QMainWindow {
   const ReadMonitor& readMonitor() const { return *monitor_; }
   // The observation history: the store, the tendency arrow, History and Forecast.
   HistoryRoom& history() const { return *history_; }
+
+  // Fresh data now (the machine woke, the network came back): the time, the observation,
+  // the guidance and an open radar window, each unless its read is already outstanding;
+  // the three-minute cycle starts again from here.  reason: "resume" or "network".
+  void RefreshNow(const char* reason);
+  const QString& lastRefreshReason() const { return lastRefreshReason_; }
 
   // Everything the window shows, as JSON (the state dump).
   QJsonObject StateSnapshot() const;
@@ -179,6 +187,16 @@ class frmMain : public QMainWindow {
   void WriteClockCaption();
   // The panel's status tooltip and the tray tip after a read.
   void ShowReadStatus();
+  // The panel's tooltip: the report's age, then the read status.
+  QString PanelTip() const;
+  // UTC now for ages: the time-server clock, else the computer's.
+  int64_t AgeClock() const;
+  // Once a minute: repaint when the words of an age would change.
+  void RepaintIfAgeChanged();
+  // The last known observation and guidance of the chosen stations, shown before any
+  // reply; kept on every good arrival.
+  void ShowLastKnown();
+  void KeepLastKnown(bool observation, const std::string& text);
   void ShowStartAtLoginState();
   void TellUser(QMessageBox::Icon icon, const QString& title, const QString& text);
   void TellUser(const UserMessage& message);
@@ -197,4 +215,6 @@ class frmMain : public QMainWindow {
   std::optional<QPoint> radarPlace_;  // where the radar window was when last closed
   QString stateFile_;
   int updates_ = 0;
+  QString lastRefreshReason_ = QStringLiteral("start");
+  std::string keptObs_, keptGfs_;  // what the cache holds, so that a repeat is not rewritten
 };

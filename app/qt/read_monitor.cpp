@@ -30,6 +30,8 @@ void ReadMonitor::OnCompleted(const QString& qtag, const UrlReadResult& result) 
   const std::string at = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")).toStdString();
   const CompletedRead read =
       CompletedReadOf(*kind, SourceKeyFor(*kind, url, id, endpoints_), url, tag, result, at);
-  status_.Record(*kind, OutcomeOfRead(read));
+  ReadOutcome outcome = OutcomeOfRead(read);
+  outcome.atUtc = QDateTime::currentSecsSinceEpoch();
+  status_.Record(*kind, outcome);
   emit Changed();
 }

@@ -195,7 +195,7 @@ void TrayShell::RestoreRequest() {
 void TrayShell::RemoveTrayIcon() { Shell_NotifyIcon(kTrayDelete, record_); }
 
 void TrayShell::UpdateTray(const PanelModel& panel) {
-  record_.icon = tiles_.draw(QString::fromStdString(panel.trayText));
+  record_.icon = tiles_.draw(QString::fromStdString(panel.trayText), panel.observationStale);
   record_.tip = panel.trayTip;  // already the 64-character field
   Shell_NotifyIcon(kTrayModify, record_);
 }

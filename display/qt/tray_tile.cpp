@@ -44,7 +44,7 @@ TrayTilePicture::TrayTilePicture(int size)
   image_.fill(Qt::white);
 }
 
-const QImage& TrayTilePicture::draw(const QString& text) {
+const QImage& TrayTilePicture::draw(const QString& text, bool stale) {
   const int n = layout_.size;
   const int e = layout_.edge;
   QPainter p(&image_);
@@ -67,7 +67,8 @@ const QImage& TrayTilePicture::draw(const QString& text) {
   // Text is placed by its top edge; the painter places it by its baseline.  What
   // falls outside the tile is cut by the picture's own bounds.
   p.setFont(font_);
-  p.setPen(kTrayTileText);
+  const TrayRgb colour = TrayTextColour(stale);
+  p.setPen(QColor(colour.red, colour.green, colour.blue));
   const int ascent = QFontMetrics(font_, &image_).ascent();
   p.drawText(QPoint(NearestPixel(at.x), NearestPixel(at.y) + ascent), text);
   p.end();
@@ -91,10 +92,10 @@ TrayTileSet::TrayTileSet() {
   for (int size : kTrayTileSizes) pictures_.emplace_back(size);
 }
 
-QIcon TrayTileSet::draw(const QString& text) {
+QIcon TrayTileSet::draw(const QString& text, bool stale) {
   std::vector<QImage> tiles;
   tiles.reserve(pictures_.size());
-  for (TrayTilePicture& picture : pictures_) tiles.push_back(picture.draw(text));
+  for (TrayTilePicture& picture : pictures_) tiles.push_back(picture.draw(text, stale));
   return MakeTrayIcon(tiles);
 }
 

@@ -33,8 +33,9 @@ class TrayTilePicture {
   // A tile of size pixels a side (see TrayTileLayoutFor).
   explicit TrayTilePicture(int size = kTrayTileSize);
 
-  // Redraws the tile for text (the temperature caption) and returns the picture.
-  const QImage& draw(const QString& text);
+  // Redraws the tile for text (the temperature caption) and returns the picture; an
+  // old report's number is drawn in grey (TrayTextColour).
+  const QImage& draw(const QString& text, bool stale = false);
 
   const QImage& image() const { return image_; }
   const QFont& font() const { return font_; }
@@ -50,7 +51,7 @@ class TrayTileSet {
  public:
   TrayTileSet();
   // Redraws every size for text and returns the icon holding them all.
-  QIcon draw(const QString& text);
+  QIcon draw(const QString& text, bool stale = false);
   const std::vector<TrayTilePicture>& pictures() const { return pictures_; }
   // The picture of one size (the 16-pixel one when the size is not in the set).
   const TrayTilePicture& picture(int size) const;

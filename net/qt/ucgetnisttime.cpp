@@ -5,18 +5,27 @@
 
 #include "net/extract.h"
 #include "net/qt/local_clock.h"
+#include "net/qt/system_boot_clock.h"
 #include "net/qt/url_read.h"
 
-ucGetNistTime::ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent)
+ucGetNistTime::ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent,
+                             const BootClock* boot)
     : ucGetNistTime(parent) {
   reader_ = &reader;
   endpoints_ = &endpoints;
+  if (boot) {
+    boot_ = boot;
+    clock_ = NistClock(boot_);
+  }
   RandomizeShared(SecondsSinceMidnight());
   connect(reader_, &UrlRead::Completed, this, &ucGetNistTime::OnCompleted);
   RequestNistTime();
+  // The stall watch runs from the start: a machine may sleep before any server answered.
+  tmrSecond.start();
 }
 
-ucGetNistTime::ucGetNistTime(QObject* parent) : QObject(parent) {
+ucGetNistTime::ucGetNistTime(QObject* parent)
+    : QObject(parent), boot_(&SystemBootClock::Instance()), clock_(boot_) {
   tmrSecond.setInterval(1000);
   connect(&tmrSecond, &QTimer::timeout, this, &ucGetNistTime::OnSecondTick);
 }
@@ -37,6 +46,11 @@ std::string ucGetNistTime::GetNistTime() {
 int16_t ucGetNistTime::GetNistDay() const { return clock_.fields().day; }
 int16_t ucGetNistTime::GetNistMonth() const { return clock_.fields().month; }
 int16_t ucGetNistTime::GetNistYear() const { return clock_.fields().year; }
+std::optional<int64_t> ucGetNistTime::UtcNow() const { return clock_.UtcNow(); }
+
+void ucGetNistTime::RefreshNow() {
+  if (!ReadOutstanding()) RequestNistTime();
+}
 
 void ucGetNistTime::RequestNistTime() {
   if (!reader_ || !endpoints_ || endpoints_->timeServers.empty()) return;
@@ -53,7 +67,7 @@ void ucGetNistTime::StartRead(size_t index, std::vector<size_t> tried) {
   url.setPort(server.port);
   url.setPath(QStringLiteral("/"));
   const QString tag = QString::fromStdString(MakeReadTag("tim-", ""));
-  triedByTag_[tag] = std::move(tried);
+  triedByTag_[tag] = Pending{std::move(tried), boot_->NowMs()};
   reader_->Start(url.toString(QUrl::FullyEncoded), UrlRead::ResultKind::RawBytes, tag,
                  UrlRead::kResynchronize);
 }
@@ -71,30 +85,38 @@ bool ucGetNistTime::Retry(const std::vector<size_t>& tried) {
 }
 
 void ucGetNistTime::OnSecondTick() {
-  const int requests = clock_.Tick();
-  if (!clock_.running()) tmrSecond.stop();
-  for (int i = 0; i < requests; ++i) RequestNistTime();
+  const bool stalled = stall_.Tick(boot_->NowMs());
+  // However long the stall, one read is enough; the schedule counts in server time.
+  if (clock_.Tick() > 0 || stalled) RefreshNow();
+  if (stalled) emit Resumed();
 }
 
 void ucGetNistTime::OnCompleted(const QString& tag, const UrlReadResult& result) {
   // The reader is shared with the downloader and the radar: only time reads count here.
   if (!IsTimeTag(tag.toStdString())) return;
   std::vector<size_t> tried;
+  const int64_t now = boot_->NowMs();
+  int64_t started = now;
   if (auto it = triedByTag_.find(tag); it != triedByTag_.end()) {
-    tried = std::move(it->second);
+    tried = std::move(it->second.tried);
+    started = it->second.startedMs;
     triedByTag_.erase(it);
   }
-  tmrSecond.stop();
   bool good = false;
   if (const std::optional<QByteArray> bytes = result.Bytes()) {
     const std::string_view reply(bytes->constData(), static_cast<size_t>(bytes->size()));
-    good = clock_.ApplyReply(DropFirstByte(reply));
+    // The server read its clock somewhere between the start of the read and now: the
+    // middle is the best guess (a loop busy with start-up hands the reply on late).
+    // An unhealthy server's line is refused like any bad reply: another server is tried.
+    good = clock_.ApplyReply(DropFirstByte(reply), started + (now - started) / 2);
     if (!good) emit NistBadResponse();
   }
-  if (!good) Retry(tried);
-  // A clock that no reply has set does not count: it would show a time nobody sent.
-  if (clock_.IsSet()) {
-    tmrSecond.start();
-    clock_.SetRunning(true);
+  if (!good) {
+    Retry(tried);
+  } else if (now - started > kSlowReplyMs && !reasked_) {
+    reasked_ = true;
+    RefreshNow();
+  } else {
+    reasked_ = false;
   }
 }

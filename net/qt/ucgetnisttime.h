@@ -1,13 +1,17 @@
 #pragma once
-// The UTC clock kept from daytime-protocol time servers and a one-second timer.
+// The UTC clock kept from daytime-protocol time servers: server time plus the boot time
+// elapsed since the reply.  A one-second tick looks at the re-read schedule and notices
+// when the machine or the process stood still (a suspend), which it reports as Resumed.
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/endpoints.h"
+#include "net/boot_clock.h"
 #include "net/nist_clock.h"
 
 class UrlRead;
@@ -16,7 +20,9 @@ struct UrlReadResult;
 class ucGetNistTime : public QObject {
   Q_OBJECT
  public:
-  ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent = nullptr);
+  // boot: the boot-time clock (nullptr: the system's); it must outlive the component.
+  ucGetNistTime(UrlRead& reader, const Endpoints& endpoints, QObject* parent = nullptr,
+                const BootClock* boot = nullptr);
 
   virtual void ForceNistUpdate();
   // "HHMM", or "Searching... " while the clock reads 00:00:00; may start a request
@@ -25,16 +31,28 @@ class ucGetNistTime : public QObject {
   virtual int16_t GetNistDay() const;
   virtual int16_t GetNistMonth() const;
   virtual int16_t GetNistYear() const;
+  // Seconds since 1970 UTC now; nullopt while no good reply has set the clock.
+  virtual std::optional<int64_t> UtcNow() const;
+
+  // Asks a server now unless a time read is already outstanding.
+  void RefreshNow();
+  bool ReadOutstanding() const { return !triedByTag_.empty(); }
 
   // One request: a read of a randomly chosen server.  A read that fails or brings a
   // bad reply is tried again at once with another of the servers, at most
   // kMaxTriesPerRequest reads in all, so one dead server does not cost a whole cycle.
   void RequestNistTime();
   static constexpr int kMaxTriesPerRequest = 3;
+  // A reply handled this long after its read began (a busy start-up, a slow network)
+  // is of uncertain age: the time is asked for once more.
+  static constexpr int64_t kSlowReplyMs = 2000;
 
-  // The one-second count; tests drive it by calling OnSecondTick() directly.
+  // The one-second tick: the re-read schedule and the stall watch; it never counts the
+  // time.  Tests drive it by calling OnSecondTick() directly.
   QTimer tmrSecond;
   void OnSecondTick();
+  // The tick is stopped for a while on purpose: the next one is no sign of a stall.
+  void ForgetLastTick() { stall_.Reset(); }
 
   const NistClock& clock() const { return clock_; }
   // The server the last request went to (empty host before the first request).
@@ -42,6 +60,8 @@ class ucGetNistTime : public QObject {
 
  signals:
   void NistBadResponse();
+  // Boot time jumped between two ticks: the machine slept or the process was stopped.
+  void Resumed();
 
  protected:
   explicit ucGetNistTime(QObject* parent);  // for stand-ins in tests
@@ -57,7 +77,15 @@ class ucGetNistTime : public QObject {
 
   UrlRead* reader_ = nullptr;
   const Endpoints* endpoints_ = nullptr;
+  const BootClock* boot_ = nullptr;
   NistClock clock_;
+  StallDetector stall_{1000};
   HostPort lastServer_;
-  std::map<QString, std::vector<size_t>> triedByTag_;  // outstanding reads
+  // An outstanding read: the servers its request has tried, and when it was started.
+  struct Pending {
+    std::vector<size_t> tried;
+    int64_t startedMs = 0;
+  };
+  std::map<QString, Pending> triedByTag_;  // outstanding reads
+  bool reasked_ = false;  // the last good reply was itself a second ask after a slow one
 };

@@ -1,5 +1,7 @@
 #include "radar/qt/frmradar.h"
 
+#include <QDateTime>
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -120,9 +122,22 @@ void frmRadar::tmrMinute_Timer() {
 void frmRadar::tmr5Sec_Timer() {
   impl_->lblTime->setText("Currently: " + QString::fromStdString(impl_->clock->GetNistTime()) +
                           "UTC");
+  // An old frame says so in the caption and the time's tooltip.
+  const std::optional<int64_t> clockNow = impl_->clock->UtcNow();
+  const int64_t now = clockNow ? *clockNow : QDateTime::currentSecsSinceEpoch();
+  const QString old = QString::fromStdString(
+      RadarImageAgeText(impl_->radar->imageTime().toStdString(), now));
+  setWindowTitle(old.isEmpty() ? QStringLiteral("Radar View") : QStringLiteral("Radar View - ") + old);
+  impl_->lblTime->setToolTip(old);
 }
 
 void frmRadar::lblTime_DblClick() { tmr5Sec_Timer(); }
+
+void frmRadar::RefreshNow() {
+  impl_->minuteCount = 0;
+  impl_->radar->RefreshQuiet(impl_->currentProduct);
+  tmr5Sec_Timer();
+}
 
 int16_t frmRadar::currentProduct() const { return impl_->currentProduct; }
 

@@ -27,6 +27,9 @@ class frmRadar : public QWidget {
   void tmrMinute_Timer();
   void tmr5Sec_Timer();
   void lblTime_DblClick();
+  // Fresh data now (the machine woke, the network came back): the shown product is
+  // asked for again and the three-minute count starts over.
+  void RefreshNow();
 
   int16_t currentProduct() const;
   ucRadar& ucRadar1();

@@ -225,4 +225,38 @@ TEST(ReadStatus, ConnectionListHasTheCheckLineOfEverySource) {
                 "time1 " + kTimeUrl + " failed: connection refused (05:42 UTC)\n");
 }
 
+TEST(ReadStatus, ConnectionTableKeepsEachSourcesLastGoodReadAndLastFailure) {
+  ReadStatus s;
+  EXPECT_EQ(ConnectionTableText(ConnectionRows(s, 0)), "No server has been asked yet.");
+  const int64_t t0 = 1124600000;
+  auto at = [](ReadOutcome o, int64_t utc) {
+    o.atUtc = utc;
+    return o;
+  };
+  s.Record(SourceKind::Observation, at(Good("observation_file", kObsUrl, "05:41"), t0));
+  s.Record(SourceKind::Time, at(Good("time1", kTimeUrl, "05:41", "2005-08-21 05:41:00 UTC"), t0));
+  s.Record(SourceKind::Time, at(Failed("time1", kTimeUrl, "05:42", "not healthy (2)", 60), t0 + 60));
+  s.Record(SourceKind::Observation, at(Failed("observation_file", kObsUrl, "05:44", "connection refused"),
+                                       t0 + 180));
+  s.Record(SourceKind::Guidance, at(Failed("guidance", "http://127.0.0.1:8080/mav", "05:45", "HTTP status 404"),
+                                    t0 + 240));
+  const std::vector<ConnectionRow> rows = ConnectionRows(s, t0 + 47 * 60);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].kind, "Observation");
+  EXPECT_EQ(rows[0].source, "tgftp.nws.noaa.gov");
+  EXPECT_EQ(rows[0].lastGood, "05:41 UTC");
+  EXPECT_EQ(rows[0].age, "47 min ago");  // of the good read, not of the failure after it
+  EXPECT_EQ(rows[0].lastFailure, "05:44 UTC: connection refused");
+  EXPECT_EQ(rows[1].source, "time.nist.gov:13");
+  EXPECT_EQ(rows[1].lastFailure, "05:42 UTC: not healthy (2)");
+  EXPECT_EQ(rows[2].source, "127.0.0.1:8080");
+  EXPECT_EQ(rows[2].lastGood, "never");
+  EXPECT_EQ(rows[2].age, "");
+  EXPECT_EQ(ConnectionTableText(rows),
+            "Kind         Source              Last good read  Age         Last failure\n"
+            "Observation  tgftp.nws.noaa.gov  05:41 UTC       47 min ago  05:44 UTC: connection refused\n"
+            "Time         time.nist.gov:13    05:41 UTC       47 min ago  05:42 UTC: not healthy (2)\n"
+            "Guidance     127.0.0.1:8080      never                       05:45 UTC: HTTP status 404\n");
+}
+
 }  // namespace

@@ -177,8 +177,9 @@ def walk(session, program_path, work, runtime, out):
     expect_equal(state["pictures"]["PicWindOut"]["text"], "From the SE @ 16MPH", "wind text")
     expect_equal(state["settings"]["StationId"], "KBIS", "StationId")
     expect_equal(state["settings"]["MosStationId"], "KBIS", "MosStationId")
-    tray_tip = "Valid: %sZ\r\nOvercast Sky\r\nTemp: 32\r\nDP: 30" % report[7:11]
-    expect_equal(state["trayTip"], tray_tip, "tray tip")
+    # The report's age follows its time: the demo stamps it within the hour.
+    tray_tip = r"Valid: %sZ \((just now|\d+ min ago)\)\r\nOvercast Sky\r\nTemp: 32\r\nDP: 30" % report[7:11]
+    check(re.fullmatch(tray_tip, state["trayTip"]), "tray tip: %r" % state["trayTip"])
     state = program.wait_state("the clock caption with the demo's UTC time",
                                lambda s: clock_caption_ok(s["menus"]["mnuTime"]), timeout=10)
     time.sleep(0.3)  # the menu bar repaints after the dump is written

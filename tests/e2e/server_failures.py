@@ -80,11 +80,15 @@ class DemoServer:
 
 
 def shown(state):
-    """What the window shows, less the clock caption that moves on by itself and the
-    status of the reads, which is meant to change."""
+    """What the window shows, less the clock caption, the clock and the ages that move on
+    by themselves, and the status of the reads and the reason of the last refresh, which
+    are meant to change."""
     s = copy.deepcopy(state)
     del s["menus"]["mnuTime"]
-    s.pop("readStatus", None)
+    for key in ("readStatus", "clockUtc", "observationAgeMinutes", "guidanceAgeMinutes",
+                "lastRefreshReason"):
+        s.pop(key, None)
+    s["trayTip"] = re.sub(r" \((just now|\d+ (min|h) ago)\)", "", s.get("trayTip", ""))
     return s
 
 
@@ -172,7 +176,8 @@ def walk(session, program_path, server_path, work, runtime):
     for name, text in KBIS_LABELS.items():
         expect_equal(state["labels"][name]["text"], text, name + " after the recovery")
     expect_equal(state["labels"]["lblFcstHighOut"], good["labels"]["lblFcstHighOut"], "forecast high")
-    check(state["readStatus"].startswith("Observation: ok from 127.0.0.1 at "),
+    # The panel's tooltip: the report's age, then a line per kind.
+    check(state["readStatus"].split("\n")[1].startswith("Observation: ok from 127.0.0.1 at "),
           "the read status after the recovery: %r" % state["readStatus"])
     session.screenshot("recovered")
 

@@ -1,8 +1,11 @@
 // The time-server clock's arithmetic, driven tick by tick without waiting.
 #include "net/nist_clock.h"
 
+#include "net/boot_clock.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -16,10 +19,19 @@ std::string Line(int hour, int minute, int second, const char* date = "05-08-21"
   return buf;
 }
 
+// A clock set to the given time of 21 August 2005 over a driven boot-time clock.
+struct Driven {
+  DrivenBootClock boot;
+  NistClock clock{&boot};
+};
+
+void SetAt(Driven& d, int hour, int minute, int second, const char* date = "05-08-21") {
+  ASSERT_TRUE(d.clock.ApplyReply(Line(hour, minute, second, date)));
+}
+
 NistClock At(int hour, int minute, int second) {
   NistClock c;
   EXPECT_TRUE(c.ApplyReply(Line(hour, minute, second)));
-  c.SetRunning(true);
   return c;
 }
 
@@ -52,11 +64,6 @@ TEST(NistReply, LineWithoutLeadingLineFeedIsReadOnePositionOff) {
   ExpectFields(c, {2, 6, 3, 1, 8, 2005});
 }
 
-TEST(NistReply, ShortLineReadsMissingFieldsAsZero) {
-  NistClock c;
-  ASSERT_TRUE(c.ApplyReply("53602 05-08-21 12"));
-  ExpectFields(c, {12, 0, 0, 21, 8, 2005});
-}
 
 struct BadCase {
   const char* name;
@@ -88,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"Month13", Line(12, 0, 0, "05-13-21")},
                       BadCase{"Month0", Line(12, 0, 0, "05-00-21")},
                       BadCase{"Day0", Line(12, 0, 0, "05-08-00")},
-                      BadCase{"Day32", Line(12, 0, 0, "05-08-32")}),
+                      BadCase{"Day32", Line(12, 0, 0, "05-08-32")},
+                      // A line cut short has neither health digit nor mark.
+                      BadCase{"ShortLine", "53602 05-08-21 12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NistReply, EdgeValuesOfEveryRangeAreAccepted) {
@@ -99,119 +108,180 @@ TEST(NistReply, EdgeValuesOfEveryRangeAreAccepted) {
   ExpectFields(c, {0, 0, 0, 1, 1, 2000});
 }
 
-struct Hms {
-  int hour, minute, second;
-};
 
-struct TickCase {
-  const char* name;
-  Hms before;
-  Hms after;
-  int requests;
-  bool running;
-};
-
-void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
-
-class NistTick : public ::testing::TestWithParam<TickCase> {};
-
-TEST_P(NistTick, AdvancesAndAsksForTheTimeAtQuarterHoursAndMidnight) {
-  const TickCase& t = GetParam();
-  NistClock c = At(t.before.hour, t.before.minute, t.before.second);
-  EXPECT_EQ(c.Tick(), t.requests);
-  ExpectFields(c, {t.after.hour, t.after.minute, t.after.second, 21, 8, 2005});
-  EXPECT_EQ(c.running(), t.running);
+// The daytime line with a given health digit (H) and mark.
+std::string Health(const char* h, const char* mark = "UTC(NIST)") {
+  return std::string("53602 05-08-21 12:56:23 50 0 ") + h + " 123.4 " + mark + " *";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NistTick,
-    ::testing::Values(TickCase{"PlainSecond", {10, 14, 58}, {10, 14, 59}, 0, true},
-                      TickCase{"QuarterHour", {10, 14, 59}, {10, 15, 0}, 1, true},
-                      TickCase{"HalfHour", {10, 29, 59}, {10, 30, 0}, 1, true},
-                      TickCase{"ThreeQuarters", {10, 44, 59}, {10, 45, 0}, 1, true},
-                      TickCase{"FullHour", {10, 59, 59}, {11, 0, 0}, 1, true},
-                      TickCase{"OtherMinute", {10, 15, 59}, {10, 16, 0}, 0, true},
-                      TickCase{"WithinAQuarterMinute", {10, 15, 0}, {10, 15, 1}, 0, true},
-                      TickCase{"Midnight", {23, 59, 59}, {0, 0, 0}, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(NistTick, SixtyTicksAdvanceExactlyOneMinute) {
-  NistClock c = At(8, 3, 17);
-  int requests = 0;
-  for (int i = 0; i < 60; ++i) requests += c.Tick();
-  ExpectFields(c, {8, 4, 17, 21, 8, 2005});
-  EXPECT_EQ(requests, 0);
-}
-
-TEST(NistTick, ADayOfTicksAsksNinetySevenTimesAndNeverMovesTheDate) {
-  NistClock c = At(0, 0, 1);
-  int requests = 0;
-  for (int i = 0; i < 86399; ++i) requests += c.Tick();
-  ExpectFields(c, {0, 0, 0, 21, 8, 2005});
-  EXPECT_EQ(requests, 24 * 4 + 1);  // every quarter hour, plus the midnight stop
-  EXPECT_FALSE(c.running());
-}
-
-TEST(NistTime, SearchingUntilTheFirstReplyAndEveryCallAsks) {
-  NistClock c;
-  for (int call = 0; call < 3; ++call) {
-    int requests = 0;
-    EXPECT_EQ(c.GetNistTime(requests), "Searching... ");
-    EXPECT_EQ(requests, 1);
-  }
-  EXPECT_EQ(c.fields().month, 0);
-}
-
-struct TimeCase {
-  Hms at;
-  const char* text;
-  int requests;
-};
-
-TEST(NistTime, FourDigitsAndARequestWhileHourAndMinuteAreZero) {
-  const TimeCase cases[] = {
-      {{0, 0, 5}, "0000", 1},  {{0, 1, 0}, "0001", 0},  {{7, 5, 0}, "0705", 0},
-      {{23, 59, 59}, "2359", 0}, {{12, 0, 0}, "1200", 0},
+TEST(NistReply, OnlyAHealthyMarkedLineSetsTheClockAndARefusalSaysWhy) {
+  struct Case {
+    std::string line;
+    bool ok;
+    const char* problem;
   };
-  for (const TimeCase& t : cases) {
-    NistClock c = At(t.at.hour, t.at.minute, t.at.second);
-    int requests = -1;
-    EXPECT_EQ(c.GetNistTime(requests), t.text);
-    EXPECT_EQ(requests, t.requests) << t.text;
+  const Case cases[] = {
+      {Health("0"), true, ""},
+      {Health("1"), false, "not healthy (1)"},
+      {Health("2"), false, "not healthy (2)"},
+      {Health("3"), false, "not healthy (3)"},
+      {Health("4"), false, "not healthy (4)"},
+      {Health("0", "UTC(XYZ)"), false, "no UTC(NIST) mark"},
+      {"53602 05-08-21 12:56:23 50 0 0 123.4", false, "no UTC(NIST) mark"},
+      // The demo server's spacing: several blanks before msADV.
+      {"53603 05-08-21 12:56:23 00 0 0   0.0 UTC(NIST) * ", true, ""},
+      {"Hello", false, "not a daytime line"},
+  };
+  for (const Case& c : cases) {
+    Driven d;
+    SetAt(d, 10, 20, 30);
+    EXPECT_EQ(d.clock.ApplyReply(c.line), c.ok) << c.line;
+    EXPECT_EQ(d.clock.LastProblem(), c.problem) << c.line;
+    ExpectFields(d.clock, c.ok ? F{12, 56, 23, 21, 8, 2005} : F{10, 20, 30, 21, 8, 2005});
   }
 }
 
-TEST(NistTime, AfterMidnightSearchingUntilAReplyArrives) {
-  NistClock c = At(23, 59, 59);
-  ASSERT_EQ(c.Tick(), 2);
-  int requests = 0;
-  EXPECT_EQ(c.GetNistTime(requests), "Searching... ");
-  EXPECT_EQ(requests, 1);
-  EXPECT_EQ(c.fields().day, 21);  // the old date stays until a reply
-  ASSERT_TRUE(c.ApplyReply(Line(0, 0, 2, "05-08-22")));
-  EXPECT_EQ(c.GetNistTime(requests), "0000");
-  EXPECT_EQ(c.fields().day, 22);
+TEST(NistTime, ServerTimePlusBootTimeElapsed) {
+  // However the event loop was stalled, the time told is the reply's plus what the
+  // boot-time clock measured since.
+  struct Case {
+    const char* name;
+    const char* date;
+    int hour, minute, second;
+    int64_t elapsedMs;
+    F now;
+  };
+  const Case cases[] = {
+      {"OneSecond", "05-08-21", 9, 43, 0, 1000, {9, 43, 1, 21, 8, 2005}},
+      {"StoppedFor150s", "05-08-21", 9, 43, 30, 150000, {9, 46, 0, 21, 8, 2005}},
+      {"PartSecondsDoNotCount", "05-08-21", 9, 43, 30, 999, {9, 43, 30, 21, 8, 2005}},
+      {"NightOfSuspend", "05-08-21", 22, 15, 0, 8LL * 3600 * 1000, {6, 15, 0, 22, 8, 2005}},
+      {"AcrossMidnight", "05-08-21", 23, 59, 50, 20000, {0, 0, 10, 22, 8, 2005}},
+      {"AcrossAMonthEnd", "05-08-31", 23, 59, 0, 120000, {0, 1, 0, 1, 9, 2005}},
+      {"AcrossAYearEnd", "05-12-31", 23, 0, 0, 2LL * 3600 * 1000, {1, 0, 0, 1, 1, 2006}},
+      {"IntoALeapDay", "08-02-28", 23, 30, 0, 3600 * 1000, {0, 30, 0, 29, 2, 2008}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Driven d;
+    d.boot.Advance(123456789);  // the boot clock's zero is nowhere in particular
+    SetAt(d, c.hour, c.minute, c.second, c.date);
+    d.boot.Advance(c.elapsedMs);
+    ExpectFields(d.clock, c.now);
+  }
 }
 
-TEST(NistTime, ACountWithoutAGoodReplyIsNeverShownAsTheTime) {
-  // Ticks before any good reply (a failed or bad read started the count) and bad
-  // replies leave "Searching... "; the first good reply shows, and after it a failed
-  // read lets the set clock count on.
-  NistClock c;
-  c.SetRunning(true);
-  for (int i = 0; i < 185; ++i) c.Tick();  // 00:03:05 counted from nothing
-  EXPECT_FALSE(c.ApplyReply("This is not a time server"));
-  int requests = 0;
-  EXPECT_EQ(c.GetNistTime(requests), "Searching... ");
-  EXPECT_FALSE(c.IsSet());
+TEST(NistTime, CaptionAndUtcNowFollowTheBootClock) {
+  Driven d;
+  int requests = -1;
+  EXPECT_EQ(d.clock.GetNistTime(requests), "Searching... ");
+  EXPECT_EQ(requests, 1);
+  EXPECT_FALSE(d.clock.UtcNow());
+  SetAt(d, 9, 43, 30);
+  d.boot.Advance(150000);
+  EXPECT_EQ(d.clock.GetNistTime(requests), "0946");
+  EXPECT_EQ(requests, 0);
+  ASSERT_TRUE(d.clock.UtcNow());
+  EXPECT_EQ(IsoUtc(*d.clock.UtcNow()), "2005-08-21T09:46:00Z");
+  // A reply handed on late is dated when the caller says the server read its clock.
+  SetAt(d, 9, 43, 30);
+  ASSERT_TRUE(d.clock.ApplyReply(Line(9, 43, 30), d.boot.NowMs() - 4000));
+  EXPECT_EQ(IsoUtc(*d.clock.UtcNow()), "2005-08-21T09:43:34Z");
+  // A refused reply leaves the running clock alone.
+  EXPECT_FALSE(d.clock.ApplyReply(Health("2")));
+  EXPECT_EQ(IsoUtc(*d.clock.UtcNow()), "2005-08-21T09:43:34Z");
+}
 
-  ASSERT_TRUE(c.ApplyReply(Line(5, 58, 0)));
-  EXPECT_TRUE(c.IsSet());
-  for (int i = 0; i < 120; ++i) c.Tick();
-  EXPECT_EQ(c.GetNistTime(requests), "0600");
-  EXPECT_FALSE(c.ApplyReply(""));
-  EXPECT_TRUE(c.IsSet());
-  EXPECT_EQ(c.GetNistTime(requests), "0600");
+TEST(NistTime, ReReadsAreDueAtQuarterHoursOfServerTimeOnceEach) {
+  Driven d;
+  EXPECT_EQ(d.clock.Tick(), 0);  // unset: the caller asks on its own
+  SetAt(d, 10, 14, 58);
+  EXPECT_EQ(d.clock.Tick(), 0);
+  d.boot.Advance(1000);
+  EXPECT_EQ(d.clock.Tick(), 0);  // 10:14:59
+  d.boot.Advance(1000);
+  EXPECT_EQ(d.clock.Tick(), 1);  // 10:15:00
+  EXPECT_EQ(d.clock.Tick(), 0);  // once per quarter hour
+  d.boot.Advance(14 * 60 * 1000 + 59000);
+  EXPECT_EQ(d.clock.Tick(), 0);  // 10:29:59
+  d.boot.Advance(1000);
+  EXPECT_EQ(d.clock.Tick(), 1);  // 10:30:00
+
+  // Midnight is a quarter hour like any other, and the date moves on by itself.
+  SetAt(d, 23, 59, 59);
+  d.boot.Advance(1000);
+  EXPECT_EQ(d.clock.Tick(), 1);
+  ExpectFields(d.clock, {0, 0, 0, 22, 8, 2005});
+
+  // A stall that swallowed many quarter hours asks once, then keeps the schedule.
+  SetAt(d, 10, 0, 0);
+  d.boot.Advance(8LL * 3600 * 1000 + 5000);
+  EXPECT_EQ(d.clock.Tick(), 1);
+  EXPECT_EQ(d.clock.Tick(), 0);
+  d.boot.Advance(15 * 60 * 1000 - 5000);
+  EXPECT_EQ(d.clock.Tick(), 1);  // 18:15:00
+}
+
+TEST(NistTime, ADayAsksNinetySixTimesWithoutAnyReply) {
+  Driven d;
+  SetAt(d, 0, 0, 1);
+  int requests = 0;
+  for (int i = 0; i < 86400; ++i) {
+    d.boot.Advance(1000);
+    requests += d.clock.Tick();
+  }
+  EXPECT_EQ(requests, 96);
+  ExpectFields(d.clock, {0, 0, 1, 22, 8, 2005});
+}
+
+TEST(NistTime, WithoutABootClockTheTimeStandsStill) {
+  // read_findings and the fuzz target only read replies.
+  NistClock c = At(12, 0, 0);
+  int requests = 0;
+  EXPECT_EQ(c.GetNistTime(requests), "1200");
+  EXPECT_EQ(c.Tick(), 0);
+}
+
+TEST(UtcCalendar, SecondsAndFieldsRoundTrip) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+    int64_t seconds;
+  };
+  const Case cases[] = {{1970, 1, 1, 0, 0, 0, 0},
+                        {2000, 2, 29, 12, 0, 0, 951825600},
+                        {2005, 8, 21, 12, 56, 23, 1124628983},
+                        {2100, 3, 1, 0, 0, 0, 4107542400}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(UtcSecondsOf(c.y, c.mo, c.d, c.h, c.mi, c.s), c.seconds);
+    const UtcFields f = UtcFieldsOf(c.seconds);
+    EXPECT_EQ((std::array<int, 6>{f.year, f.month, f.day, f.hour, f.minute, f.second}),
+              (std::array<int, 6>{c.y, c.mo, c.d, c.h, c.mi, c.s}));
+  }
+  EXPECT_EQ(IsoUtc(1124628983), "2005-08-21T12:56:23Z");
+}
+
+TEST(StallDetector, AJumpOfThirtySecondsBeyondTheTickIsAStall) {
+  struct Case {
+    const char* name;
+    int64_t gapMs;
+    bool stalled;
+  };
+  const Case cases[] = {{"OnTime", 1000, false},
+                        {"LateTick", 5000, false},
+                        {"JustShort", 30999, false},
+                        {"ThirtySecondsLate", 31000, true},
+                        {"SigStop150s", 151000, true},
+                        {"NightOfSuspend", 8LL * 3600 * 1000, true}};
+  for (const Case& c : cases) {
+    StallDetector s(1000);
+    EXPECT_FALSE(s.Tick(5000)) << c.name;  // the first tick only sets the mark
+    EXPECT_EQ(s.Tick(5000 + c.gapMs), c.stalled) << c.name;
+    EXPECT_FALSE(s.Tick(6000 + c.gapMs)) << c.name;
+  }
+  StallDetector s(1000);
+  s.Tick(0);
+  s.Reset();  // ticks stopped on purpose
+  EXPECT_FALSE(s.Tick(600000));
 }
 
 }  // namespace

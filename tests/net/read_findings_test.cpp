@@ -47,6 +47,10 @@ TEST(ReadFindings, DaytimeAndPicture) {
   f = DaytimeFinding("\nnot a time server\n");
   EXPECT_FALSE(f.ok);
   EXPECT_EQ(f.words, "19 bytes that are not a daytime line");
+  // A server that flags its own time as unreliable is named as such, not as garbage.
+  f = DaytimeFinding("\n53602 05-08-21 12:56:23 50 0 2 123.4 UTC(NIST) *\n");
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(f.words, "not healthy (2)");
   EXPECT_EQ(PictureFinding(600, 550).words, "picture 600\xC3\x97" "550");
 }
 

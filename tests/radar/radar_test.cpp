@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "net/nist_clock.h"
+
 namespace {
 
 struct ProductCase {
@@ -381,6 +383,28 @@ TEST(LayerTime, CaptionOfAnIsoTime) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ImageTimeCaption(c.iso), c.caption) << c.iso;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RadarImageAge, OnlyAnOldFrameIsSaidToBeOld) {
+  const int64_t noon = UtcSecondsOf(2026, 12, 13, 12, 0, 0);
+  const struct {
+    const char* caption;
+    int64_t now;
+    const char* text;
+  } cases[] = {
+      {"Image time 2026-12-13 11:45 UTC", noon, ""},
+      {"Image time 2026-12-13 11:30 UTC", noon, ""},  // 30 minutes is not yet old
+      {"Image time 2026-12-13 11:18 UTC", noon, "Image 42 min old"},
+      {"Image time 2026-12-13 07:00 UTC", noon, "Image 5 h old"},
+      {"Image time 2026-12-31 23:50 UTC", UtcSecondsOf(2027, 1, 1, 0, 40, 0), "Image 50 min old"},
+      {"", noon, ""},
+      {"Image time soon", noon, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RadarImageAgeText(c.caption, c.now), c.text) << c.caption;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTimer>
 #include <QApplication>
 #include <QPointer>
@@ -34,6 +36,7 @@
 #include "history/qt/history_room.h"
 #include "history/qt/history_store.h"
 #include "net/qt/ucdl.h"
+#include "config/last_known.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
 
@@ -74,6 +77,11 @@ class FixedClock : public ucGetNistTime {
   int16_t GetNistDay() const override { return day; }
   int16_t GetNistMonth() const override { return month; }
   int16_t GetNistYear() const override { return month > 0 ? 2005 : 0; }
+  // The time "HHMM" of the given day, or no time while the clock is not set.
+  std::optional<int64_t> UtcNow() const override {
+    if (month <= 0 || time.size() != 4) return std::nullopt;
+    return UtcSecondsOf(2005, month, day, std::stoi(time.substr(0, 2)), std::stoi(time.substr(2, 2)), 0);
+  }
 
   std::string time = "Searching... ";
   int16_t month = 0, day = 0;
@@ -549,6 +557,56 @@ TEST_F(MainWindowTest, StationChangeResetsChoosesSavesAndAsksAgain) {
   EXPECT_EQ(Requests().back(), "gfs:KFAR");
 }
 
+TEST_F(MainWindowTest, LastKnownWeatherShowsAtStartAndNeverUnderAnotherStation) {
+  const std::string cache = dir.filePath("cache/skyticker").toStdString();
+  const LastKnownStore store(cache);
+  ASSERT_TRUE(store.Save(LastKnownKind::Observation, "KBIS", kReport));
+  ASSERT_TRUE(store.Save(LastKnownKind::Guidance, "KBIS", Bulletin(45, 28)));
+  WriteSettings();
+  SetDaytimeClock(clock);
+  frmMain& w = Make();
+  w.SetConfigFiles({"", "", "", cache});
+  ASSERT_TRUE(w.Startup());
+  // Before any reply: the last known values, with their age.
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("70"));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("45"));
+  ASSERT_FALSE(trayPanels.empty());
+  EXPECT_TRUE(TrayTipText(trayPanels.back().trayTip).starts_with("Valid: 1756Z (4 min ago)\r\n"));
+
+  // Another station shows its own last known report or none, never this one's.
+  chooseStation = "kfar";
+  w.mnuTools_Location->trigger();
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("Getting..."));
+  // Its first report is kept under its own name; the first station's file stays, and
+  // a late reply of the first station is not kept under the new one's name.
+  const std::string fargo = "KFAR 211756Z 18005KT 10SM CLR 25/10 A3001";
+  w.GotObsData(fargo);
+  EXPECT_EQ(store.Load(LastKnownKind::Observation, "KFAR"), fargo);
+  EXPECT_EQ(store.Load(LastKnownKind::Observation, "KBIS"), kReport);
+  w.GotGFSData(Bulletin(50, 30));
+  EXPECT_EQ(store.Load(LastKnownKind::Guidance, "KFAR"), std::nullopt);
+  EXPECT_EQ(store.Load(LastKnownKind::Guidance, "KBIS"), Bulletin(45, 28));
+}
+
+TEST_F(MainWindowTest, WakeUpAsksForEverythingAtOnceAndRestartsTheCycle) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.OnTmrGetObs();
+  w.OnTmrGetObs();
+  events.clear();
+  emit clock.Resumed();
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"obs:KBIS", "gfs:KBIS"}));
+  EXPECT_EQ(w.lastRefreshReason(), QStringLiteral("resume"));
+  EXPECT_EQ(w.observationTickCount(), 0);  // the next read is three minutes on
+  EXPECT_FALSE(w.tmrForecast.isActive());
+  w.RefreshNow("network");
+  EXPECT_EQ(w.lastRefreshReason(), QStringLiteral("network"));
+  w.OnTmrGetObs();
+  w.OnTmrGetObs();
+  w.OnTmrGetObs();
+  EXPECT_EQ(w.lastRefreshReason(), QStringLiteral("cycle"));
+}
+
 TEST_F(MainWindowTest, CancelledStationChangeStillSavesAndAsksAgain) {
   WriteSettings();
   frmMain& w = Start();
@@ -593,7 +651,9 @@ TEST_F(MainWindowTest, ObservationArrivalFillsThePanel) {
   EXPECT_EQ(w.PicWindOut->drawing().size(), QSize(133, 133));
 
   ASSERT_FALSE(trayPanels.empty());
-  EXPECT_EQ(TrayTipText(trayPanels.back().trayTip), "Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59");
+  // The report of 17:56 read at 18:00 by the time-server clock.
+  EXPECT_EQ(TrayTipText(trayPanels.back().trayTip),
+            "Valid: 1756Z (4 min ago)\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59");
   EXPECT_EQ(trayPanels.back().trayText, "70");
 }
 
@@ -733,7 +793,7 @@ TEST_F(MainWindowTest, StartAtLoginWritesAndRemovesTheEntryAndItsTickShowsTheFil
   const std::string entry = QDir(dir.path()).filePath("cfg/autostart/app.desktop").toStdString();
   frmMain& w = Make();
   EXPECT_FALSE(w.mnuToolsLogin->isEnabled());  // until it knows where the entry goes
-  w.SetConfigFiles({"", entry, "/opt/sky ticker/skyticker"});
+  w.SetConfigFiles({"", entry, "/opt/sky ticker/skyticker", ""});
   ASSERT_TRUE(w.Startup());
   EXPECT_TRUE(w.mnuToolsLogin->isEnabled());
   EXPECT_FALSE(w.mnuToolsLogin->isChecked());
@@ -774,7 +834,7 @@ TEST_F(MainWindowTest, StartAtLoginThatCannotBeWrittenIsToldAndStaysUnticked) {
   blocker.close();
   frmMain& w = Make();
   w.SetConfigFiles(
-      {"", QDir(dir.path()).filePath("blocked/autostart/app.desktop").toStdString(), "/usr/bin/skyticker"});
+      {"", QDir(dir.path()).filePath("blocked/autostart/app.desktop").toStdString(), "/usr/bin/skyticker", ""});
   ASSERT_TRUE(w.Startup());
   w.mnuToolsLogin->trigger();
   EXPECT_FALSE(w.mnuToolsLogin->isChecked());
@@ -784,7 +844,7 @@ TEST_F(MainWindowTest, StartAtLoginThatCannotBeWrittenIsToldAndStaysUnticked) {
 
 TEST_F(MainWindowTest, FirstSaveMakesTheFolderOfASettingsFileKeptApartFromTheData) {
   const QString settingsFile = QDir(dir.path()).filePath("config/skyticker/skyticker2.ini");
-  Make().SetConfigFiles({settingsFile.toStdString(), "", ""});
+  Make().SetConfigFiles({settingsFile.toStdString(), "", "", ""});
   ASSERT_TRUE(win->Startup());  // a first run: no settings file yet
   EXPECT_EQ(events[1], "opening");
   QFile saved(settingsFile);
@@ -1015,8 +1075,14 @@ TEST_F(MainWindowTest, StateDumpAfterEveryUpdateAndClockTick) {
             QStringLiteral("Weather: mist, rain"));
   EXPECT_EQ(state["pictures"].toObject()["PicWindOut"].toObject()["gustText"].toString(),
             QStringLiteral("Gusting to 29MPH"));
-  EXPECT_EQ(state["trayTip"].toString(), QStringLiteral("Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59"));
+  EXPECT_EQ(state["trayTip"].toString(),
+            QStringLiteral("Valid: 1756Z (4 min ago)\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59"));
   EXPECT_EQ(state["updates"].toInt(), 1);
+  EXPECT_EQ(state["clockUtc"].toString(), QStringLiteral("2005-08-21T18:00:00Z"));
+  EXPECT_EQ(state["observationAgeMinutes"].toInt(-1), 4);
+  EXPECT_EQ(state["observationStale"].toBool(true), false);
+  EXPECT_TRUE(state["guidanceAgeMinutes"].isNull());
+  EXPECT_EQ(state["lastRefreshReason"].toString(), QStringLiteral("start"));
 
   clock.time = "1801";
   w.OnTmr5Sec();
@@ -1075,10 +1141,15 @@ TEST_F(MainWindowTest, WithoutANetworkThePanelAndTheTraySayWhyThereIsNoData) {
   w.mnuHelpConnection->trigger();
   ASSERT_EQ(connectionTexts.size(), 1u);
   const QString list = connectionTexts.back();
-  EXPECT_TRUE(list.contains("\n\nobservation_file " + obsUrl + " failed: host not found (")) << list.toStdString();
-  EXPECT_TRUE(list.contains(" daytime://time-a-g.nist.gov:13/ failed: host not found (")) << list.toStdString();
-  // A URL that no radar template gives is listed under the kind's name.
-  EXPECT_TRUE(list.contains("\nradar http://127.0.0.1:9/x.gif failed: connection refused (")) << list.toStdString();
+  // A table: kind, source, last good read, its age, last failure and why.
+  const auto row = [](const char* pattern) { return QRegularExpression(QLatin1String(pattern)); };
+  EXPECT_TRUE(list.contains(row("\\n\\nKind +Source +Last good read +Age +Last failure\\n"))) << list.toStdString();
+  EXPECT_TRUE(list.contains(row("\\nObservation +127\\.0\\.0\\.1:9 +never +\\d\\d:\\d\\d UTC: host not found\\n")))
+      << list.toStdString();
+  EXPECT_TRUE(list.contains(row("\\nTime +time-a-g\\.nist\\.gov:13 +never +\\d\\d:\\d\\d UTC: host not found\\n")))
+      << list.toStdString();
+  EXPECT_TRUE(list.contains(row("\\nRadar +127\\.0\\.0\\.1:9 +never +\\d\\d:\\d\\d UTC: connection refused\\n")))
+      << list.toStdString();
   EXPECT_FALSE(list.contains("ignored"));
 }
 
@@ -1091,10 +1162,14 @@ TEST_F(MainWindowTest, AReadThatDeliversClearsItsKindsProblem) {
   // real one would hand it before the completion reaches the status.
   w.GotObsData(kReport);
   emit reader.Completed("obs-KBIS18", Completion(obsUrl, true, ("x\n" + kReport + "\n").c_str()));
-  EXPECT_TRUE(w.centralWidget()->toolTip().startsWith("Observation: ok from 127.0.0.1 at "))
-      << w.centralWidget()->toolTip().toStdString();
+  // The report's age first (by the computer's clock here: no time server answered).
+  const QStringList tip = w.centralWidget()->toolTip().split('\n');
+  ASSERT_EQ(tip.size(), 2) << tip.join('|').toStdString();
+  EXPECT_TRUE(tip[0].startsWith("Report of 1756Z: ")) << tip[0].toStdString();
+  EXPECT_TRUE(tip[1].startsWith("Observation: ok from 127.0.0.1 at ")) << tip[1].toStdString();
   ASSERT_FALSE(trayStatus.empty());
-  EXPECT_EQ(TrayTipText(trayStatus.back().first), "Valid: 1756Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59");
+  EXPECT_TRUE(TrayTipText(trayStatus.back().first).ends_with("Z\r\nMostly Cloudy\r\nTemp: 70\r\nDP: 59"))
+      << TrayTipText(trayStatus.back().first);
   EXPECT_EQ(trayStatus.back().second, "");
 }
 
@@ -1107,19 +1182,29 @@ TEST_F(MainWindowTest, ConnectionWindowShowsTheListAndClosesWithOk) {
   emit reader.Completed("gfs-KBIS3", Completion("http://127.0.0.1:9/cgi-bin/mos/getmav.pl?sta=KBIS", false,
                                                 {}, "Connection refused"));
   QString shown;
+  QStringList rows;
   QTimer::singleShot(0, [&] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (top->objectName() != "frmConnection" || !top->isVisible()) continue;
       EXPECT_EQ(top->windowTitle(), QStringLiteral("Connection"));
-      if (auto* text = top->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+      if (auto* status = top->findChild<QLabel*>("lblConnectionStatus")) shown = status->text();
+      if (auto* table = top->findChild<QTableWidget*>("tblConnection")) {
+        // The table fits the window: nothing to scroll sideways.
+        EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        for (int r = 0; r < table->rowCount(); ++r) {
+          QStringList cells;
+          for (int c = 0; c < table->columnCount(); ++c) cells << table->item(r, c)->text();
+          rows << cells.join(" | ");
+        }
+      }
       static_cast<QDialog*>(top)->accept();
     }
   });
   w.mnuHelpConnection->trigger();  // returns once the window is closed
   EXPECT_TRUE(shown.startsWith("Guidance: no answer from 127.0.0.1 since ")) << shown.toStdString();
-  EXPECT_TRUE(shown.contains("\n\nguidance http://127.0.0.1:9/cgi-bin/mos/getmav.pl?sta=KBIS failed: "
-                             "connection refused ("))
-      << shown.toStdString();
+  ASSERT_EQ(rows.size(), 1) << rows.join("\n").toStdString();
+  EXPECT_TRUE(rows[0].startsWith("Guidance | 127.0.0.1:9 | never |  | ")) << rows[0].toStdString();
+  EXPECT_TRUE(rows[0].endsWith(" UTC: connection refused")) << rows[0].toStdString();
 }
 
 TEST_F(MainWindowTest, AReadThatEndedDuringTheSplashIsSaidInTheFreshTrayRecord) {

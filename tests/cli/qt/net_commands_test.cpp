@@ -221,6 +221,11 @@ TEST_F(NetCommands, TimeFailuresAreExplained) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(Has(r.err, "not a daytime line")) << r.err;
 
+  daytime.SetReply("\n53602 05-08-21 12:56:23 50 0 4 123.4 UTC(NIST) *\n");
+  r = RunCliIn(dir.path(), {"time", "--endpoint", Time()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Has(r.err, ": not healthy (4); the clock was not set")) << r.err;
+
   daytime.SetMode(DaytimeServer::Mode::Silent);
   r = RunCliIn(dir.path(), {"time", "--endpoint", Time(), "--timeout", "1"});
   EXPECT_EQ(r.exitCode, 1);
@@ -276,9 +281,12 @@ TEST_F(NetCommands, CheckTriesEverySourceOnceAndSaysWhatEachGave) {
   const QByteArray png = Png(600, 550);
   http.Serve("/radar/images/DS.p19r0/SI.kbis/latest.gif", HttpResponse::Ok(png, "image/png"));
   http.Serve("/radar/images/DS.p37cr/SI.kbis/latest.gif", HttpResponse::Status(500));
-  DaytimeServer silent, badTime;
+  DaytimeServer silent, badTime, sickTime;
   ASSERT_TRUE(silent.Listen());
   ASSERT_TRUE(badTime.Listen());
+  ASSERT_TRUE(sickTime.Listen());
+  // A server that lost its time reference flags it with the health digit.
+  sickTime.SetReply("\n53602 05-08-21 12:56:23 50 0 2 123.4 UTC(NIST) *\n");
   silent.SetMode(DaytimeServer::Mode::Silent);
   badTime.SetReply("\nThis is not a time server\n");
   const quint16 dead = testnet::UnusedPort();
@@ -292,7 +300,7 @@ TEST_F(NetCommands, CheckTriesEverySourceOnceAndSaysWhatEachGave) {
                    "radar1=" + base + "/radar/images/{product}/SI.{id}/latest.gif " +
                        QStringLiteral("http://127.0.0.1:%1/{id}.gif").arg(dead),
                    "--endpoint", Time(), "--endpoint", time(2, dead), "--endpoint", time(3, silent.Port()),
-                   "--endpoint", time(4, badTime.Port())});
+                   "--endpoint", time(4, badTime.Port()), "--endpoint", time(5, sickTime.Port())});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string b = base.toStdString();
@@ -320,9 +328,10 @@ TEST_F(NetCommands, CheckTriesEverySourceOnceAndSaysWhatEachGave) {
             "time3 daytime://127.0.0.1:" + std::to_string(silent.Port()) + "/ failed: no answer within 2 s\n"
             "time4 daytime://127.0.0.1:" + std::to_string(badTime.Port()) +
                 "/ failed: 27 bytes that are not a daytime line\n"
-            "time5 " + t + "time6 " + t + "time7 " + t);
+            "time5 daytime://127.0.0.1:" + std::to_string(sickTime.Port()) + "/ failed: not healthy (2)\n"
+            "time6 " + t + "time7 " + t);
   // Each source once, at the same time.
-  EXPECT_EQ(daytime.Connections(), 4);
+  EXPECT_EQ(daytime.Connections(), 3);
   EXPECT_EQ(silent.Connections(), 1);
   EXPECT_EQ(http.Targets().count("/data/METAR/KBIS.1.txt"), 1);
 }

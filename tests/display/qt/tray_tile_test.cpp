@@ -83,6 +83,26 @@ TEST(TrayTile, RedrawReplacesTheOldText) {
   EXPECT_EQ(afterMissing.draw(QStringLiteral("45")), afterSame.draw(QStringLiteral("45")));
 }
 
+TEST(TrayTile, AnOldReportsNumberIsGreyInTheSamePlaces) {
+  // Each picture keeps its font between draws, so the two are drawn alike from the start.
+  TrayTilePicture live, old;
+  const QImage fresh = live.draw(QStringLiteral("72"));
+  const QImage stale = old.draw(QStringLiteral("72"), true);
+  const TrayRgb g = TrayTextColour(true);
+  const QColor grey(g.red, g.green, g.blue);
+  int greyPixels = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool text = fresh.pixelColor(x, y) == kTrayTileText;
+      EXPECT_EQ(stale.pixelColor(x, y) == grey, text) << x << "," << y;
+      if (!text) EXPECT_EQ(stale.pixelColor(x, y), fresh.pixelColor(x, y)) << x << "," << y;
+      greyPixels += text;
+    }
+  }
+  EXPECT_GT(greyPixels, 10);
+  EXPECT_EQ(TextExtent(stale).count, 0);
+}
+
 TEST(TrayTile, FontIsASerifFaceAndBecomesEightPoint) {
   TrayTilePicture picture;
   EXPECT_DOUBLE_EQ(picture.font().pointSizeF(), 8.25);

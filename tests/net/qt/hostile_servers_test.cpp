@@ -388,7 +388,7 @@ TEST_F(HostileDaytimeTest, EveryCaseLeavesTheClockAloneAndTheNextReplySetsIt) {
     // Each server answers alike here, so every try of the request meets the case.
     EXPECT_EQ(bad, c.badResponse ? ucGetNistTime::kMaxTriesPerRequest : 0);
     EXPECT_EQ(clock.GetNistMonth(), 0) << "no date from a hostile reply";
-    EXPECT_FALSE(clock.tmrSecond.isActive()) << "a clock no reply has set does not count";
+    EXPECT_FALSE(clock.UtcNow()) << "a clock no reply has set tells no time";
     EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }, 3000));
     if (c.maxBytesSent >= 0) {
       EXPECT_LT(server.BytesSent(), c.maxBytesSent);

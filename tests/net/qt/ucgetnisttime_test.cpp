@@ -20,7 +20,7 @@ struct Clock {
 };
 
 void ExpectClock(const ucGetNistTime& t, Clock c) {
-  const NistClock::Fields& f = t.clock().fields();
+  const NistClock::Fields f = t.clock().fields();
   EXPECT_EQ(f.hour, c.hour);
   EXPECT_EQ(f.minute, c.minute);
   EXPECT_EQ(f.second, c.second);
@@ -43,12 +43,14 @@ class NistTimeTest : public ::testing::Test {
     QObject::connect(&reader, &UrlRead::Completed, [this] { ++completions; });
   }
 
-  // Creating the component starts the first request.
+  // Creating the component starts the first request.  Its time moves on the driven
+  // boot clock only.
   void Create() {
-    clock = std::make_unique<ucGetNistTime>(reader, endpoints);
+    clock = std::make_unique<ucGetNistTime>(reader, endpoints, nullptr, &boot);
     bad = std::make_unique<QSignalSpy>(clock.get(), &ucGetNistTime::NistBadResponse);
   }
 
+  DrivenBootClock boot;
   DaytimeServer daytime;
   Endpoints endpoints;
   UrlRead reader;
@@ -68,7 +70,7 @@ TEST_F(NistTimeTest, BeforeAnyReplySearchingAndOneRequestAtATime) {
   EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 1; }));
   testnet::Spin(300);
   EXPECT_EQ(daytime.Connections(), 1);
-  EXPECT_FALSE(clock->tmrSecond.isActive());
+  EXPECT_TRUE(clock->tmrSecond.isActive());  // the stall watch runs before any reply
 }
 
 TEST_F(NistTimeTest, BeforeAnyReplyARequestThatEndedIsFollowedByTheNextTick) {
@@ -107,8 +109,8 @@ TEST_P(NistReplies, SetTheClockAndStartTheCountOrAreBadAndTriedTwiceMore) {
   EXPECT_EQ(daytime.Connections(), reads);
   EXPECT_EQ(bad->count(), c.badResponse ? reads : 0);
   ExpectClock(*clock, c.after);
-  // Only a clock that a reply has set counts.
-  EXPECT_EQ(clock->tmrSecond.isActive(), !c.badResponse);
+  // Only a clock that a reply has set tells a time.
+  EXPECT_EQ(clock->UtcNow().has_value(), !c.badResponse);
   EXPECT_EQ(clock->tmrSecond.interval(), 1000);
 }
 
@@ -165,7 +167,7 @@ TEST_F(NistTimeTest, RefusedOrSilentServersLeaveTheClockSearchingWithoutBadRespo
   EXPECT_EQ(completions, 2 * ucGetNistTime::kMaxTriesPerRequest);
 
   EXPECT_EQ(bad->count(), 0);
-  EXPECT_FALSE(clock->tmrSecond.isActive());
+  EXPECT_FALSE(clock->UtcNow());
   ExpectClock(*clock, {0, 0, 0, 0, 0, 0});
   EXPECT_EQ(clock->GetNistTime(), "Searching... ");
 }
@@ -193,34 +195,61 @@ TEST_F(NistTimeTest, ASilentServerIsFollowedAtOnceByAGoodOne) {
   EXPECT_TRUE(clock->tmrSecond.isActive());
 }
 
-TEST_F(NistTimeTest, MidnightStopsTheCountAndAsksTwice) {
+TEST_F(NistTimeTest, MidnightMovesTheDateOnAndAsksOnce) {
   daytime.SetReply(DaytimeServer::NistLine(5, 8, 21, 23, 59, 59));
   Create();
   ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
-  ASSERT_TRUE(clock->tmrSecond.isActive());
   daytime.SetMode(DaytimeServer::Mode::Silent);
+  boot.Advance(1000);
   clock->OnSecondTick();
-  EXPECT_FALSE(clock->tmrSecond.isActive());
-  ExpectClock(*clock, {0, 0, 0, 21, 8, 2005});
-  EXPECT_EQ(clock->GetNistTime(), "Searching... ");  // and one more request
-  EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 4; }));
+  ExpectClock(*clock, {0, 0, 0, 22, 8, 2005});
+  EXPECT_EQ(clock->GetNistTime(), "0000");
+  EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 2; }));
+  testnet::Spin(50);
+  EXPECT_EQ(daytime.Connections(), 2);
 }
 
 TEST_F(NistTimeTest, QuarterHourTickAsksOnce) {
   daytime.SetReply(DaytimeServer::NistLine(5, 8, 21, 10, 14, 59));
   Create();
   ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
+  boot.Advance(1000);
+  clock->OnSecondTick();
   clock->OnSecondTick();
   EXPECT_EQ(clock->GetNistTime(), "1015");
-  EXPECT_TRUE(clock->tmrSecond.isActive());
   EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 2; }));
   testnet::Spin(50);
   EXPECT_EQ(daytime.Connections(), 2);
 }
 
-TEST_F(NistTimeTest, TimerCountsRealSeconds) {
-  daytime.SetReply(DaytimeServer::NistLine(5, 8, 21, 12, 0, 58));
+TEST_F(NistTimeTest, AStallIsCaughtUpAtOnceAndAsksOnce) {
+  // The process stood still for 150 s: the time is right at the first tick after it,
+  // one read goes out and Resumed is raised; a second stall while that read is still
+  // out does not double it.
   Create();
+  ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
+  QSignalSpy resumed(clock.get(), &ucGetNistTime::Resumed);
+  clock->OnSecondTick();
+  boot.Advance(1000);
+  clock->OnSecondTick();
+  EXPECT_EQ(resumed.count(), 0);
+  daytime.SetMode(DaytimeServer::Mode::Silent);
+  boot.Advance(150000);
+  EXPECT_EQ(clock->GetNistTime(), "1258");  // 12:56:24 + 150 s, before any tick
+  clock->OnSecondTick();
+  EXPECT_EQ(resumed.count(), 1);
+  EXPECT_TRUE(clock->ReadOutstanding());
+  boot.Advance(60000);
+  clock->OnSecondTick();
+  EXPECT_EQ(resumed.count(), 2);
+  EXPECT_TRUE(WaitUntil([&] { return daytime.Connections() == 2; }));
+  testnet::Spin(100);
+  EXPECT_EQ(daytime.Connections(), 2);
+}
+
+TEST_F(NistTimeTest, OnTheSystemsBootClockTheTimeMovesWithRealSeconds) {
+  daytime.SetReply(DaytimeServer::NistLine(5, 8, 21, 12, 0, 58));
+  clock = std::make_unique<ucGetNistTime>(reader, endpoints);
   ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
   EXPECT_TRUE(WaitUntil([&] { return clock->GetNistTime() == "1201"; }, 4000));
 }
@@ -252,7 +281,7 @@ TEST_F(NistTimeTest, CompletionsOfOtherKindsAreNotTimeReplies) {
   reader.Start(other.Url(), UrlRead::ResultKind::RawBytes, "Radar01234");
   ASSERT_TRUE(WaitUntil([&] { return completions == 2; }));
   ExpectClock(*clock, {0, 0, 0, 0, 0, 0});
-  EXPECT_FALSE(clock->tmrSecond.isActive());
+  EXPECT_FALSE(clock->UtcNow());
   EXPECT_EQ(bad->count(), 0);
 }
 
