@@ -25,6 +25,11 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <QDateTime>
+#include <QToolBar>
+
+#include "alerts/alert_options.h"
+#include "alerts/qt/alerts_room.h"
 #include "config/endpoints.h"
 #include "config/file_locations.h"
 #include "app/links.h"
@@ -147,6 +152,7 @@ frmMain::frmMain(MainContext context, QWidget* parent)
   BuildControls();
   BuildMenus();
   ApplyDefaultHooks();
+  BuildAlerts();
 
   connect(&context_.dl, &ucDL::GotObsData, this, &frmMain::GotObsData);
   connect(&context_.dl, &ucDL::GotGFSData, this, &frmMain::GotGFSData);
@@ -311,6 +317,8 @@ void frmMain::ApplyDefaultHooks() {
   if (!hooks_.showConnection)
     hooks_.showConnection = [this](const QString& text) { ShowConnectionWindow(this, text); };
   if (!hooks_.showAbout) hooks_.showAbout = [] {};
+  if (!hooks_.updateTrayAlert) hooks_.updateTrayAlert = [](const QColor&, const QString&) {};
+  if (!hooks_.showTrayBalloon) hooks_.showTrayBalloon = [](const QString&, const QString&, bool) {};
   if (!hooks_.messageBox)
     hooks_.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
       ShowMessage(icon, title, text, isVisible() ? this : nullptr);
@@ -372,11 +380,13 @@ bool frmMain::Startup() {
   }
 
   const std::string path = settingsPath().toStdString();
+  alerts_->SetOptionsFile(AlertOptionsPath(path));
   if (SettingsFileExists(path)) {
     if (auto message = LoadSettings(context_.settings, path))
       TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
     context_.dl.GetObs(context_.settings.StationId);
     EnableForecastTimer();
+    ReadAlertsNow();
   } else {
     hooks_.showOpening();
     context_.settings.UnitSystem = "English";
@@ -415,9 +425,53 @@ void frmMain::EnableForecastTimer() {
   if (!tmrForecast.isActive()) tmrForecast.start();
 }
 
+void frmMain::BuildAlerts() {
+  AlertsRoomContext ctx{context_.reader, context_.endpoints,
+                        [] { return static_cast<int64_t>(QDateTime::currentSecsSinceEpoch()); },
+                        std::string(),
+                        [this](const QString& title, const QString& text, bool critical) {
+                          hooks_.showTrayBalloon(title, text, critical);
+                        }};
+  alerts_ = new AlertsRoom(std::move(ctx), this);
+  tbAlerts_ = new QToolBar(QStringLiteral("Weather Alerts"), this);
+  tbAlerts_->setObjectName(QStringLiteral("tbAlerts"));
+  tbAlerts_->setMovable(false);
+  tbAlerts_->setFloatable(false);
+  tbAlerts_->toggleViewAction()->setVisible(false);
+  tbAlerts_->addWidget(alerts_->banner());
+  alerts_->banner()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  alerts_->banner()->show();  // the toolbar shows and hides the strip
+  tbAlerts_->hide();
+  addToolBar(Qt::TopToolBarArea, tbAlerts_);
+  mnuTools->addSeparator();
+  mnuTools->addAction(alerts_->notifyAction());
+  mnuToolsAlerts = mnuTools->addAction(QStringLiteral("Weather &Alerts..."));
+  mnuToolsAlerts->setObjectName(QStringLiteral("mnuToolsAlerts"));
+  connect(mnuToolsAlerts, &QAction::triggered, alerts_, &AlertsRoom::ShowAlertsWindow);
+  connect(alerts_, &AlertsRoom::TrayMarkChanged, this, [this](const QColor& colour, const QString& event) {
+    const bool shown = colour.isValid();
+    if (tbAlerts_->isHidden() == shown) {
+      tbAlerts_->setVisible(shown);
+      // The window has a fixed size: it grows and shrinks by the strip.
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      adjustSize();
+      setFixedSize(sizeHint());
+    }
+    hooks_.updateTrayAlert(colour, event);
+  });
+}
+
+void frmMain::ReadAlertsNow() {
+  alerts_->OnObservationCycle(context_.settings.Latitude, context_.settings.Longitude);
+}
+
 void frmMain::OnTmrGetObs() {
   ++ObservationTickCount;
-  if (ObservationTickCount % 3 == 0) context_.dl.GetObs(context_.settings.StationId);
+  if (ObservationTickCount % 3 == 0) {
+    context_.dl.GetObs(context_.settings.StationId);
+    ReadAlertsNow();
+  }
   if (ObservationTickCount % 15 == 0) {
     EnableForecastTimer();
     ObservationTickCount = 0;
@@ -546,6 +600,7 @@ void frmMain::ResetDisplay() {
 
 void frmMain::StationChange(bool firstRun) {
   ResetDisplay();
+  alerts_->OnStationChanged();
   hooks_.showChooser(firstRun);
   // A first chooser closed without a choice (its title-bar close box) must not save
   // an empty station that no request could ever be made for.
@@ -555,6 +610,7 @@ void frmMain::StationChange(bool firstRun) {
   MOS_Reset(context_.mos);
   EnableForecastTimer();
   context_.dl.GetObs(context_.settings.StationId);
+  ReadAlertsNow();
 }
 
 void frmMain::OnExit() {
@@ -568,6 +624,7 @@ void frmMain::OnChooseLocation() { StationChange(false); }
 
 void frmMain::OnUpdateNow() {
   context_.dl.GetObs(context_.settings.StationId);
+  ReadAlertsNow();
   EnableForecastTimer();
 }
 

@@ -20,6 +20,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QToolBar;
+class AlertsRoom;
 class PictureBox;
 class ReadMonitor;
 class UrlRead;
@@ -91,6 +93,8 @@ class frmMain : public QMainWindow {
   QWidget* radarWindow() const { return radar_; }
   // What the program's reads met, source by source.
   const ReadMonitor& readMonitor() const { return *monitor_; }
+  // The weather alerts of the station's place: strip, Alerts window, notifications.
+  AlertsRoom* alertsRoom() const { return alerts_; }
 
   // Everything the window shows, as JSON (the state dump).
   QJsonObject StateSnapshot() const;
@@ -112,6 +116,7 @@ class frmMain : public QMainWindow {
   QAction *mnuFile_SysTray = nullptr, *mnuFile_Exit = nullptr;
   QAction *mnuTools_Location = nullptr, *mnuToolsUpdate = nullptr, *mnuToolsTray = nullptr;
   QAction* mnuToolsLogin = nullptr;  // "Start at Login"; ticked while the entry exists
+  QAction* mnuToolsAlerts = nullptr;  // "Weather &Alerts...": the Alerts window
   QAction *mnuTools_English = nullptr, *mnuTools_Metric = nullptr;
   QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
   QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
@@ -188,6 +193,10 @@ class frmMain : public QMainWindow {
   QStringList missingPictures_;
   QPointer<QWidget> radar_;
   ReadMonitor* monitor_ = nullptr;  // a child of the window
+  AlertsRoom* alerts_ = nullptr;     // a child of the window
+  QToolBar* tbAlerts_ = nullptr;     // holds the alerts strip, shown while one is in force
+  void BuildAlerts();
+  void ReadAlertsNow();
   std::optional<QPoint> radarPlace_;  // where the radar window was when last closed
   QString stateFile_;
   int updates_ = 0;
