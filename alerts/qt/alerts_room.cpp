@@ -52,13 +52,19 @@ void AlertsRoom::OnChanged() {
   const AlertBannerModel model = BuildAlertBanner(inForce);
   banner_->Show(model);
   if (window_ && window_->isVisible()) window_->SetText(AlertsWindowText(inForce, alerts_->status()));
-  if (!model.shown) {
-    emit TrayMarkChanged(QColor(), QString());
-  } else {
+  QColor colour;
+  QString event;
+  if (model.shown) {
     const AlertRgb c = AlertColour(model.severity);
-    emit TrayMarkChanged(QColor(c.r, c.g, c.b),
-                         QString::fromStdString(AlertPlainText(inForce.front().event, kBannerEventChars)));
+    colour = QColor(c.r, c.g, c.b);
+    event = QString::fromStdString(AlertPlainText(inForce.front().event, kBannerEventChars));
   }
+  // The tray is redrawn only when its mark changes, not on every status line.
+  if (colour == markColour_ && event == markEvent_ && markSent_) return;
+  markSent_ = true;
+  markColour_ = colour;
+  markEvent_ = event;
+  emit TrayMarkChanged(colour, event);
 }
 
 void AlertsRoom::OnAnnounce(const std::vector<AlertNotice>& notices) {

@@ -64,4 +64,7 @@ class AlertsRoom : public QObject {
   AlertBanner* banner_;
   QAction* notifyAction_;
   QPointer<frmAlerts> window_;
+  QColor markColour_;
+  QString markEvent_;
+  bool markSent_ = false;
 };

@@ -445,7 +445,7 @@ void frmMain::BuildAlerts() {
   addToolBar(Qt::TopToolBarArea, tbAlerts_);
   mnuTools->addSeparator();
   mnuTools->addAction(alerts_->notifyAction());
-  mnuToolsAlerts = mnuTools->addAction(QStringLiteral("Weather &Alerts..."));
+  mnuToolsAlerts = mnuTools->addAction(QStringLiteral("&Weather Alerts..."));
   mnuToolsAlerts->setObjectName(QStringLiteral("mnuToolsAlerts"));
   connect(mnuToolsAlerts, &QAction::triggered, alerts_, &AlertsRoom::ShowAlertsWindow);
   connect(alerts_, &AlertsRoom::TrayMarkChanged, this, [this](const QColor& colour, const QString& event) {

@@ -116,7 +116,7 @@ class frmMain : public QMainWindow {
   QAction *mnuFile_SysTray = nullptr, *mnuFile_Exit = nullptr;
   QAction *mnuTools_Location = nullptr, *mnuToolsUpdate = nullptr, *mnuToolsTray = nullptr;
   QAction* mnuToolsLogin = nullptr;  // "Start at Login"; ticked while the entry exists
-  QAction* mnuToolsAlerts = nullptr;  // "Weather &Alerts...": the Alerts window
+  QAction* mnuToolsAlerts = nullptr;  // "&Weather Alerts...": the Alerts window
   QAction *mnuTools_English = nullptr, *mnuTools_Metric = nullptr;
   QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
   QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
