@@ -12,30 +12,34 @@ AlertBanner::AlertBanner(QWidget* parent) : QLabel(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setMargin(4);
-  setAutoFillBackground(true);
+  setFixedHeight(kHeight);
   QFont f = font();
   f.setBold(true);
   setFont(f);
-  hide();
 }
 
 void AlertBanner::Show(const AlertBannerModel& model) {
   if (!model.shown) {
+    // The holder (the main window's tool bar) hides the strip; a widget in a tool bar
+    // must not show or hide itself.
     setText(QString());
     setToolTip(QString());
-    hide();
+    setStyleSheet(QString());
+    background_ = QColor();
     return;
   }
   const AlertRgb c = AlertColour(model.severity);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
-  // Dark text on the light colours, white on red.
+  // Dark text on the light colours, white on red.  A style sheet, because a tool bar
+  // paints its own background under a label's palette.
   const bool dark = model.severity == AlertSeverity::Extreme || model.severity == AlertSeverity::Severe;
-  p.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-  setPalette(p);
+  setStyleSheet(QStringLiteral("QLabel#lblAlerts { background-color: rgb(%1, %2, %3); color: %4; }")
+                    .arg(c.r)
+                    .arg(c.g)
+                    .arg(c.b)
+                    .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+  background_ = QColor(c.r, c.g, c.b);
   setText(QString::fromStdString(model.text));
   setToolTip(QString::fromStdString(model.tip) + QStringLiteral("\n(click for every alert)"));
-  show();
 }
 
 void AlertBanner::mouseReleaseEvent(QMouseEvent* event) {

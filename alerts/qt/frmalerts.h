@@ -13,6 +13,10 @@ class QPlainTextEdit;
 class AlertBanner : public QLabel {
   Q_OBJECT
  public:
+  static constexpr int kHeight = 26;  // pixels: the window grows by exactly this much
+  QColor background() const { return background_; }
+  // Whether it has an alert to show (its holder shows it then).
+  bool showing() const { return background_.isValid(); }
   explicit AlertBanner(QWidget* parent = nullptr);
   void Show(const AlertBannerModel& model);
 
@@ -22,6 +26,9 @@ class AlertBanner : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QColor background_;
 };
 
 // Every alert in force with its headline, area, times, description and instructions.

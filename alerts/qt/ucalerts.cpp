@@ -67,6 +67,7 @@ void ucAlerts::StartRead() {
 void ucAlerts::OnCompleted(const QString& tag, const UrlReadResult& r) {
   if (tag != pendingTag_) return;
   pendingTag_.clear();
+  ++readsCompleted_;
   const int64_t now = now_();
   const std::string clock = UtcClockText(now);
   auto tryNext = [&](const std::string& why) {

@@ -34,6 +34,8 @@ class ucAlerts : public QObject {
   // One line: how the last read went.
   const std::string& status() const { return status_; }
   bool readOutstanding() const { return !pendingTag_.isEmpty(); }
+  // Reads that completed (delivered or not) since the start.
+  int readsCompleted() const { return readsCompleted_; }
 
  signals:
   // What is in force or the status changed.
@@ -62,5 +64,6 @@ class ucAlerts : public QObject {
   size_t triesLeft_ = 0;    // templates still to try in this cycle
   size_t skipped_ = 0;
   int serial_ = 0;
+  int readsCompleted_ = 0;
   AlertAnnouncer announcer_;
 };

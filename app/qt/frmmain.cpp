@@ -438,9 +438,12 @@ void frmMain::BuildAlerts() {
   tbAlerts_->setMovable(false);
   tbAlerts_->setFloatable(false);
   tbAlerts_->toggleViewAction()->setVisible(false);
+  tbAlerts_->setContentsMargins(0, 0, 0, 0);
+  tbAlerts_->layout()->setContentsMargins(0, 0, 0, 0);
+  tbAlerts_->setFixedHeight(AlertBanner::kHeight);
+  tbAlerts_->setStyleSheet(QStringLiteral("QToolBar#tbAlerts { border: 0px; padding: 0px; spacing: 0px; }"));
   tbAlerts_->addWidget(alerts_->banner());
   alerts_->banner()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  alerts_->banner()->show();  // the toolbar shows and hides the strip
   tbAlerts_->hide();
   addToolBar(Qt::TopToolBarArea, tbAlerts_);
   mnuTools->addSeparator();
@@ -451,12 +454,14 @@ void frmMain::BuildAlerts() {
   connect(alerts_, &AlertsRoom::TrayMarkChanged, this, [this](const QColor& colour, const QString& event) {
     const bool shown = colour.isValid();
     if (tbAlerts_->isHidden() == shown) {
+      // The window has a fixed size: it grows and shrinks by the strip, the panel
+      // keeps its size and place below it.
+      const int strip = shown ? AlertBanner::kHeight : -AlertBanner::kHeight;
+      const QSize next(width(), height() + strip);
       tbAlerts_->setVisible(shown);
-      // The window has a fixed size: it grows and shrinks by the strip.
       setMinimumSize(0, 0);
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-      adjustSize();
-      setFixedSize(sizeHint());
+      setFixedSize(next);
     }
     hooks_.updateTrayAlert(colour, event);
   });
@@ -852,6 +857,13 @@ QJsonObject frmMain::StateSnapshot() const {
       {"radarOpen", radar_ && radar_->isVisible()},
       {"readStatus", centralWidget()->toolTip()},
       {"missingPictures", QJsonArray::fromStringList(missingPictures_)},
+      {"alerts", QJsonObject{{"strip", tbAlerts_->isHidden() ? QString() : alerts_->banner()->text()},
+                             {"status", Q(alerts_->alerts().status())},
+                             {"reads", alerts_->alerts().readsCompleted()},
+                             {"notified", alerts_->notifier().sentToServer()},
+                             {"balloons", alerts_->notifier().sentToFallback()},
+                             {"notifyTicked", alerts_->notifyAction()->isChecked()},
+                             {"windowOpen", alerts_->alertsWindow() && alerts_->alertsWindow()->isVisible()}}},
       {"settings", QJsonObject{{"StationId", Q(s.StationId)},
                                {"MosStationId", Q(s.MosStationId)},
                                {"RadarSiteId", Q(s.RadarSiteId)},

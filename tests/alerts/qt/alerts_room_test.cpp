@@ -97,9 +97,9 @@ TEST_F(AlertsRoomTest, ReadsTheServiceAndShowsStripMarkWindowAndStartupNotice) {
 
   EXPECT_EQ(room->alerts().inForce().size(), 2u);
   EXPECT_EQ(room->alerts().status(), "alerts: 2 in force (read 09:45 UTC)");
-  EXPECT_FALSE(room->banner()->isHidden());
+  EXPECT_TRUE(room->banner()->showing());
   EXPECT_EQ(room->banner()->text(), "Winter Storm Warning until 00:00 UTC +1 more");
-  EXPECT_EQ(room->banner()->palette().color(QPalette::Window), QColor(204, 0, 0));
+  EXPECT_EQ(room->banner()->background(), QColor(204, 0, 0));
   EXPECT_EQ(mark_, QColor(204, 0, 0));
   EXPECT_EQ(markEvent_, "Winter Storm Warning");
   // At start only the severe alert is announced; no server: the tray balloon.
@@ -163,14 +163,14 @@ TEST_F(AlertsRoomTest, APlaceWithoutServiceOrAnotherPlaceNeverShowsTheOldAlerts)
   http_.Serve("/alerts/active?point=64.1300,-21.9400", HttpResponse::Ok(""));
   auto room = MakeRoom();
   Cycle(*room);
-  ASSERT_FALSE(room->banner()->isHidden());
+  ASSERT_TRUE(room->banner()->showing());
 
   for (const auto& [lat, lon] : {std::pair{51.47, -0.45}, std::pair{64.13, -21.94}}) {
     Cycle(*room);  // back to Bismarck
-    ASSERT_FALSE(room->banner()->isHidden());
+    ASSERT_TRUE(room->banner()->showing());
     room->OnObservationCycle(lat, lon);
     // Gone at once, before the new place's reply.
-    EXPECT_TRUE(room->banner()->isHidden()) << lat;
+    EXPECT_FALSE(room->banner()->showing()) << lat;
     EXPECT_FALSE(mark_.isValid());
     ASSERT_TRUE(WaitUntil([&] { return !room->alerts().readOutstanding(); }));
     EXPECT_TRUE(room->alerts().inForce().empty());
@@ -179,7 +179,7 @@ TEST_F(AlertsRoomTest, APlaceWithoutServiceOrAnotherPlaceNeverShowsTheOldAlerts)
   // A station change forgets too.
   Cycle(*room);
   room->OnStationChanged();
-  EXPECT_TRUE(room->banner()->isHidden());
+  EXPECT_FALSE(room->banner()->showing());
   EXPECT_TRUE(room->alerts().status().empty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(AlertsRoomTest, ReplyCacheHeadersSaveReadsAndMakeThemConditional) {
   EXPECT_EQ(served, 2);
   EXPECT_EQ(http_.Requests().at(1).Header("If-None-Match"), "\"v1\"");
   EXPECT_EQ(room->alerts().inForce().size(), 2u);
-  EXPECT_FALSE(room->banner()->isHidden());
+  EXPECT_TRUE(room->banner()->showing());
 }
 
 TEST_F(AlertsRoomTest, BadRepliesKeepTheStatusClearAndShowOnlyPlainText) {

@@ -1148,7 +1148,7 @@ TEST_F(MainWindowTest, AlertStripAndTrayMarkFollowTheAlertsInForce) {
   EXPECT_EQ(w.alertsRoom()->banner()->text(),
             "Tornado Warning until " + now.addSecs(3 * 3600).toString(QStringLiteral("HH:mm")) + " UTC");
   // The window grows by the strip; the panel keeps its size.
-  EXPECT_GT(w.height(), sizeBefore.height());
+  EXPECT_EQ(w.height(), sizeBefore.height() + AlertBanner::kHeight);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.centralWidget()->size(), clientBefore.size());
   EXPECT_EQ(std::count(events.begin(), events.end(), "trayAlert:#cc0000:Tornado Warning"), 1);
