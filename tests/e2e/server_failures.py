@@ -81,10 +81,12 @@ class DemoServer:
 
 def shown(state):
     """What the window shows, less the clock caption that moves on by itself and the
-    status of the reads, which is meant to change."""
+    status of the reads (the weather alerts' too), which is meant to change."""
     s = copy.deepcopy(state)
     del s["menus"]["mnuTime"]
     s.pop("readStatus", None)
+    for key in ("reads", "status"):
+        s.get("alerts", {}).pop(key, None)
     return s
 
 
