@@ -205,6 +205,8 @@ TEST(AlertsReply, BadRepliesAreRefusedWithAReason) {
       {"type not text", "{\"type\":7,\"features\":[]}", "not a FeatureCollection"},
       {"no features", "{\"type\":\"FeatureCollection\"}", "features are not a list"},
       {"features an object", "{\"type\":\"FeatureCollection\",\"features\":{}}", "features are not a list"},
+      // Deep nesting must not run the reader out of stack.
+      {"deeply nested", std::string(500000, '[') + std::string(500000, ']'), "not a FeatureCollection"},
       {"over the size limit", "{\"type\":\"FeatureCollection\",\"features\":[]}" +
                                   std::string(kMaxAlertsReplyBytes, ' '),
        "larger than 2097152 bytes"},
