@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,7 +51,8 @@ bool IsRadarPlaceholder(std::string_view name) {
 
 // An absolute http(s) URL with a host, no blanks or control characters, and only
 // the placeholders this endpoint knows.
-std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool allowProduct) {
+std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool allowProduct,
+                                    bool allowPosition = false) {
   std::string_view rest;
   if (StartsWithNoCase(value, "http://")) {
     rest = value.substr(7);
@@ -71,7 +74,8 @@ std::optional<std::string> CheckUrl(std::string_view value, bool allowId, bool a
     if (close == std::string_view::npos) return "unclosed '{' in " + Quoted(value);
     const std::string_view name = value.substr(open, close - open + 1);
     const bool known = ((name == "{id}" || name == "{ID}" || name == "{ID3}") && allowId) ||
-                       (IsRadarPlaceholder(name) && allowProduct);
+                       (IsRadarPlaceholder(name) && allowProduct) ||
+                       ((name == "{lat}" || name == "{lon}") && allowPosition);
     if (!known) return "unknown placeholder " + std::string(name) + " in " + Quoted(value);
   }
   // A host part cannot hold a placeholder: the identifier must never choose the server.
@@ -186,6 +190,8 @@ Endpoints DefaultEndpoints() {
   e.obsHistory = "https://aviationweather.gov/api/data/metar?ids={ID}&format=raw&hours=72";
   e.radar = MapLayerRadarTemplates(kPublicRadarLayers);
   e.maker = "https://www.chartnook.com";
+  e.alerts = "https://api.weather.gov/alerts/active?point={lat},{lon}";
+  e.alertsContact = kDefaultAlertsContact;
   for (const char* host : kNistHosts) e.timeServers.push_back({host, 13});
   return e;
 }
@@ -200,6 +206,8 @@ Endpoints ClassicEndpoints(std::string_view baseUrl) {
   for (size_t i = 0; i < e.radar.size(); ++i) {
     e.radar[i] = base + "/radar/images/" + kClassicRadarDirs[i] + "/SI.{id}/latest.gif";
   }
+  // The alerts service's own path on the same server.
+  e.alerts = base + "/alerts/active?point={lat},{lon}";
   return e;
 }
 
@@ -238,11 +246,33 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     e.guidance = c.guidance;
     e.obsHistory = c.obsHistory;
     e.radar = c.radar;
+    e.alerts = c.alerts;
     return std::nullopt;
   }
   if (key == "radar_layers") {
     if (auto err = CheckUrl(value, false, false)) return prefixed(err);
     e.radar = MapLayerRadarTemplates(value);
+    return std::nullopt;
+  }
+  if (key == "alerts") {
+    // Empty: no alerts are read.
+    const std::vector<std::string> list = Templates(value);
+    std::string joined;
+    for (const std::string& url : list) {
+      if (auto err = CheckUrl(url, false, false, true)) return prefixed(err);
+      if (!joined.empty()) joined += ' ';
+      joined += url;
+    }
+    e.alerts = std::move(joined);
+    return std::nullopt;
+  }
+  if (key == "alerts_contact") {
+    // It travels in a request header: printable text only.
+    for (unsigned char c : value) {
+      if (c < 32 || c == 127 || c > 126) return prefixed("the contact must be printable ASCII");
+    }
+    if (value.size() > 200) return prefixed("the contact is longer than 200 characters");
+    e.alertsContact = std::string(value);
     return std::nullopt;
   }
   if (key == "maker") {
@@ -264,8 +294,8 @@ std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view r
     return std::nullopt;
   }
   return "unknown endpoint key " + Quoted(key) +
-         " (known: observation_file, observation_query, guidance, observation_history, radar0 to radar5, radar_layers, "
-         "classic, maker, time, time1 to time7)";
+         " (known: observation_file, observation_query, guidance, observation_history, radar0 to radar5, "
+         "radar_layers, classic, maker, time, time1 to time7, alerts, alerts_contact)";
 }
 
 std::optional<std::string> ApplyEndpointFile(Endpoints& e, const std::string& path) {
@@ -385,6 +415,32 @@ std::string FillUrlTemplate(std::string_view tmpl, std::string_view id, std::str
       }
     }
     out += tmpl[i++];
+  }
+  return out;
+}
+
+std::optional<std::string> FillAlertsTemplate(std::string_view tmpl, double lat, double lon) {
+  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+    return std::nullopt;
+  auto degrees = [](double v) {
+    char buf[32];
+    const double rounded = std::round(v * 10000) / 10000;
+    std::snprintf(buf, sizeof buf, "%.4f", rounded == 0 ? 0.0 : rounded);  // never "-0.0000"
+    return std::string(buf);
+  };
+  std::string out;
+  size_t i = 0;
+  while (i < tmpl.size()) {
+    const std::string_view rest = tmpl.substr(i);
+    if (rest.starts_with("{lat}")) {
+      out += degrees(lat);
+      i += 5;
+    } else if (rest.starts_with("{lon}")) {
+      out += degrees(lon);
+      i += 5;
+    } else {
+      out += tmpl[i++];
+    }
   }
   return out;
 }

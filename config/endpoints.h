@@ -13,6 +13,8 @@
 //   {product} the radar product directory (radar templates only)
 //   {site} {region} {bbox} {width} {height}   the map-layer request of a composed radar
 //             picture (radar templates only; filled by FillRadarTemplate in radar/)
+//   {lat} {lon}  the station's position in decimal degrees, four decimals, north and
+//             east positive (alerts templates only; filled by FillAlertsTemplate)
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -35,7 +37,12 @@ struct Endpoints {
   std::array<std::string, 6> radar;  // per product index; empty = not served
   std::string maker;     // the maker's web server root, no trailing slash
   std::vector<HostPort> timeServers;  // seven daytime-protocol servers
+  std::string alerts;         // weather alerts for a point ({lat}, {lon})
+  std::string alertsContact;  // the contact the alerts service asks to see in the User-Agent
 };
+
+// The project's address, the alerts service's contact unless the file names another.
+inline constexpr const char* kDefaultAlertsContact = "https://www.chartnook.com";
 
 inline constexpr const char* kEndpointsFileName = "skyticker-endpoints.ini";
 
@@ -91,3 +98,7 @@ std::vector<std::string> Templates(std::string_view value);
 // never change the host, the path or the query of the URL.
 std::string FillUrlTemplate(std::string_view tmpl, std::string_view id,
                             std::string_view product = {});
+
+// Fills an alerts template with a position; none when the position is not a place on
+// Earth (latitude beyond 90, longitude beyond 180, not a number).
+std::optional<std::string> FillAlertsTemplate(std::string_view tmpl, double lat, double lon);

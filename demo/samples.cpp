@@ -313,3 +313,47 @@ double SampleFieldAt(SampleLayerKind kind, double eastKm, double northKm) {
 }
 
 }  // namespace demo
+
+namespace demo {
+
+bool DemoAlertsCover(double lat, double lon) { return lat >= 24 && lat <= 50 && lon >= -125 && lon <= -66; }
+
+std::string AlertsReply(double lat, double lon, const UtcTime& now) {
+  using namespace std::chrono;
+  const sys_days day{year{now.year} / month{static_cast<unsigned>(now.month)} / now.day};
+  const sys_seconds start = day + hours{now.hour / 6 * 6};
+  auto iso = [](sys_seconds t) {
+    const sys_days d = floor<days>(t);
+    const year_month_day ymd{d};
+    const hh_mm_ss hms{t - d};
+    return Format("%04d-%02u-%02uT%02d:%02d:00+00:00", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()));
+  };
+  std::string features;
+  if (DemoAlertsCover(lat, lon)) {
+    const year_month_day ymd{day};
+    const std::string id = Format("urn:oid:2.49.0.1.840.0.demo.%04d%02u%02u%02d", static_cast<int>(ymd.year()),
+                                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                                  now.hour / 6 * 6);
+    const std::string ends = iso(start + hours{12});
+    features = "{\"id\":\"https://alerts.invalid/" + id + "\",\"type\":\"Feature\",\"geometry\":null,"
+               "\"properties\":{\"id\":\"" + id + "\",\"areaDesc\":\"Demo County\","
+               "\"references\":[],\"sent\":\"" + iso(start) + "\",\"effective\":\"" + iso(start) +
+               "\",\"onset\":\"" + iso(start) + "\",\"expires\":\"" + ends + "\",\"ends\":\"" + ends +
+               "\",\"status\":\"Actual\",\"messageType\":\"Alert\",\"category\":\"Met\","
+               "\"severity\":\"Severe\",\"certainty\":\"Likely\",\"urgency\":\"Expected\","
+               "\"event\":\"Winter Storm Warning\",\"senderName\":\"SkyTicker demo\","
+               "\"headline\":\"Winter Storm Warning until " + ends.substr(0, 10) + " " + ends.substr(11, 5) +
+               " UTC (demo data)\","
+               "\"description\":\"* WHAT...Heavy snow expected. Total snow accumulations of 8 to 14\\n"
+               "inches.\\n\\n* WHERE...The demo station's county.\\n\\nThis alert is sample data of the "
+               "SkyTicker demo, not a real warning.\","
+               "\"instruction\":\"If you must travel, keep an extra flashlight, food, and water in your "
+               "vehicle.\",\"response\":\"Prepare\"}}";
+  }
+  return "{\"type\":\"FeatureCollection\",\"features\":[" + features +
+         "],\"title\":\"Current watches, warnings, and advisories (SkyTicker demo)\"}";
+}
+
+}  // namespace demo

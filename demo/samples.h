@@ -69,6 +69,14 @@ enum class SampleLayerKind { BaseReflectivity, CompositeReflectivity, OneHourPre
 SampleLayerKind SampleLayerKindOf(std::string_view layerName);
 double SampleFieldAt(SampleLayerKind kind, double eastKm, double northKm);
 
+// The weather alerts of a place in the alerts service's GeoJSON: one Winter Storm
+// Warning (severe) in force now for a place in the contiguous United States, issued at
+// the start of the current six-hour block and ending twelve hours later (so a long
+// demo meets a new alert every six hours); none elsewhere.
+std::string AlertsReply(double lat, double lon, const UtcTime& now);
+// Whether the demo's alerts service covers the place (the contiguous United States).
+bool DemoAlertsCover(double lat, double lon);
+
 // NIST daytime reply: a line feed, then "JJJJJ YY-MM-DD HH:MM:SS 00 0 0 0.0 UTC(NIST) * ".
 std::string DaytimeReply(const UtcTime& now);
 

@@ -32,6 +32,8 @@ TrayTileLayout TrayTileLayoutFor(int size) {
   layout.centreY = 8.0f * scale;
   layout.firstPointSize = 8.25 * size / 16.0;
   layout.drawPointSize = 8.0 * size / 16.0;
+  // Drawn under the text, so the number stays whole at every size.
+  layout.alertFrame = size / 8 > 2 ? size / 8 : 2;
   return layout;
 }
 

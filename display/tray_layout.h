@@ -14,6 +14,7 @@ struct TrayTileLayout {
   float centreY = 8;
   double firstPointSize = 8.25;  // the font the picture holds before its first drawing
   double drawPointSize = 8;      // the font it draws in, and keeps afterwards
+  int alertFrame = 2;            // the coloured top and left frame while a weather alert is in force
 };
 
 // The layout of a size-pixel tile: 16 gives the classic tile, any other size the

@@ -25,3 +25,11 @@ std::string TrayTipToolTip(std::string_view field) {
   }
   return out;
 }
+
+std::string TrayTipWithAlert(std::string_view field, std::string_view event) {
+  if (event.empty()) return std::string(field);
+  std::string text(event);
+  const std::string below = TrayTipText(field);
+  if (!below.empty()) text += "\r\n" + below;
+  return TrayTipField(text);
+}

@@ -16,3 +16,7 @@ std::string TrayTipText(std::string_view field);
 // What the notification area shows for a tip field: the characters before the
 // first NUL (the whole field when there is none), with CR LF line breaks as "\n".
 std::string TrayTipToolTip(std::string_view field);
+
+// The field with the weather alert's event as its first line (the tip below it, cut
+// to fit); the field as it is when event is empty.
+std::string TrayTipWithAlert(std::string_view field, std::string_view event);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "alerts/alerts.h"
 #include "config/endpoints.h"
 #include "config/settings.h"
 #include "decode/observation.h"
@@ -320,11 +321,47 @@ int EndpointFile(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int AlertsReplyBody(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const AlertsReply reply = ReadAlerts(bytes);
+  Check(!reply.error || reply.alerts.empty(), "a refused reply brings no alerts");
+  Check(reply.alerts.size() <= kMaxAlertFeatures, "no more alerts than the limit");
+  // Every text shown is plain, bounded UTF-8 without control characters.
+  auto plainLine = [](const std::string& text, size_t maxChars) {
+    size_t chars = 0;
+    for (unsigned char c : text) {
+      Check(c >= 32 && c != 127, "no control character in a line");
+      if ((c & 0xC0) != 0x80) ++chars;
+    }
+    Check(chars <= maxChars, "a line within its length");
+  };
+  for (const int64_t now : {int64_t{0}, int64_t{1797000000}}) {
+    const std::vector<Alert> inForce = AlertsInForce(reply.alerts, now);
+    for (const Alert& a : inForce) {
+      Check(a.status == "Actual" && a.messageType != "Cancel", "only actual alerts, never a cancel");
+      const auto end = AlertEnd(a);
+      Check(!end || *end > now, "no alert past its end");
+      plainLine(AlertCliLine(a), 20 + 200 + 400 + 64);
+      const AlertNotice n = NoticeFor(a);
+      plainLine(n.summary, kNoticeSummaryChars);
+      plainLine(n.body, kNoticeBodyChars);
+    }
+    const AlertBannerModel banner = BuildAlertBanner(inForce);
+    Check(banner.shown == !inForce.empty(), "a banner exactly while alerts are in force");
+    plainLine(banner.text, kBannerEventChars + 40);
+    AlertAnnouncer announcer;
+    announcer.Due(inForce);
+    Check(announcer.Due(inForce).empty(), "never the same notice twice");
+    (void)AlertsWindowText(inForce, "");
+  }
+  return 0;
+}
+
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"decode", Decode},     {"guidance", Guidance},     {"extract", Extract},
       {"daytime", Daytime},   {"settings", SettingsFile}, {"stations", StationFiles},
-      {"endpoints", EndpointFile},
+      {"endpoints", EndpointFile}, {"alerts", AlertsReplyBody},
   };
   return targets;
 }

@@ -3,14 +3,16 @@
 # Usage: scripts/install-deps.sh build|desktop|all
 set -euo pipefail
 # libqt6sql6-sqlite: Qt's SQLite driver, which keeps the observation history.
-build_pkgs=(qt6-base-dev libqt6sql6-sqlite cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+build_pkgs=(qt6-base-dev libqt6sql6-sqlite cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev)
 # qt6-wayland runs the program natively under Wayland; weston, dbus-daemon and Python's
 # D-Bus bindings carry the Wayland and tray end-to-end runs, openbox the window-manager one;
 # the desktop-file, AppStream and packaging tools check the install tree and the package
-# (lintian is Debian's checker of the package).
+# (lintian is Debian's checker of the package); dunst is the notification server of the
+# weather-alert notification run.
 desktop_pkgs=(xvfb xauth trayer xdotool x11-utils fonts-comic-neue fonts-liberation2 python3
   qt6-wayland weston dbus-daemon python3-dbus python3-gi openbox
-  desktop-file-utils appstream dpkg-dev file lintian)
+  desktop-file-utils appstream dpkg-dev file lintian dunst)
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
   desktop) want=("${desktop_pkgs[@]}") ;;

@@ -341,6 +341,12 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
   return result;
 }
 
+std::optional<SitePosition> FindStationPosition(const std::string& stationId, const std::string& folder) {
+  const std::optional<StationPosition> st = FindReportingStation(stationId, folder);
+  if (!st) return std::nullopt;
+  return SitePosition{st->lat / 100.0, st->lon / 100.0};
+}
+
 std::string FindMosStation(Settings& settings, const std::string& folder) {
   const std::optional<StationPosition> st = FindReportingStation(settings.StationId, folder);
   if (!st) return std::string(kNoSite);

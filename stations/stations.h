@@ -46,6 +46,9 @@ struct SitePosition {
 };
 std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
                                                   const std::string& folder = ".");
+// The position of a reporting station (first exact identifier match in repstn.dat).
+std::optional<SitePosition> FindStationPosition(const std::string& stationId,
+                                                const std::string& folder = ".");
 
 // Applies a chosen list entry: StationId, MosStationId (+ position), RadarSiteId,
 // StationName, in that order.  An empty entry changes nothing (returns false).

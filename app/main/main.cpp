@@ -15,6 +15,7 @@
 #include "app/qt/single_instance.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
+#include "alerts/qt/alerts_room.h"
 #include "demo/qt/demo_server.h"
 #include "forecast/mos.h"
 #include "net/qt/ucdl.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     endpoints = demo->endpoints();
+    demo->SetServeAlerts(true);
     error = ApplyEndpointOptions(endpoints, args);
   } else {
     error = ConfigureEndpoints(endpoints, args, EndpointFiles(files));
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
   trayContext.instance = &instance;
   TrayShell tray(std::move(trayContext));
   window.SetHooks(tray.Hooks());
+  tray.balloonClicked = [&window] { window.alertsRoom()->ShowAlertsWindow(); };
 
   if (!window.Startup()) return 0;
   return app.exec();

@@ -21,6 +21,11 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <QDateTime>
+#include <QToolBar>
+
+#include "alerts/alert_options.h"
+#include "alerts/qt/alerts_room.h"
 #include "config/endpoints.h"
 #include "config/file_locations.h"
 #include "config/last_known.h"
@@ -131,6 +136,7 @@ frmMain::frmMain(MainContext context, QWidget* parent)
   BuildControls();
   BuildMenus();
   ApplyDefaultHooks();
+  BuildAlerts();
 
   connect(&context_.dl, &ucDL::GotObsData, this, &frmMain::GotObsData);
   connect(&context_.dl, &ucDL::GotGFSData, this, &frmMain::GotGFSData);
@@ -309,6 +315,8 @@ void frmMain::ApplyDefaultHooks() {
       ShowConnectionWindow(this, PanelTip(), ConnectionRows(monitor_->status(), AgeClock()));
     };
   if (!hooks_.showAbout) hooks_.showAbout = [] {};
+  if (!hooks_.updateTrayAlert) hooks_.updateTrayAlert = [](const QColor&, const QString&) {};
+  if (!hooks_.showTrayBalloon) hooks_.showTrayBalloon = [](const QString&, const QString&, bool) {};
   if (!hooks_.messageBox)
     hooks_.messageBox = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
       ShowMessage(icon, title, text, isVisible() ? this : nullptr);
@@ -370,12 +378,14 @@ bool frmMain::Startup() {
   }
 
   const std::string path = settingsPath().toStdString();
+  alerts_->SetOptionsFile(AlertOptionsPath(path));
   if (SettingsFileExists(path)) {
     if (auto message = LoadSettings(context_.settings, path))
       TellUser(QMessageBox::Warning, QStringLiteral("Settings"), Q(*message));
     lastRefreshReason_ = QStringLiteral("start");
     context_.dl.GetObs(context_.settings.StationId);
     EnableForecastTimer();
+    ReadAlertsNow();
   } else {
     hooks_.showOpening();
     context_.settings.UnitSystem = "English";
@@ -419,11 +429,58 @@ void frmMain::EnableForecastTimer() {
   if (!tmrForecast.isActive()) tmrForecast.start();
 }
 
+void frmMain::BuildAlerts() {
+  AlertsRoomContext ctx{context_.reader, context_.endpoints,
+                        [this] { return AgeClock(); },  // the clock everything shown is aged by
+                        std::string(),
+                        [this](const QString& title, const QString& text, bool critical) {
+                          hooks_.showTrayBalloon(title, text, critical);
+                        }};
+  alerts_ = new AlertsRoom(std::move(ctx), this);
+  tbAlerts_ = new QToolBar(QStringLiteral("Weather Alerts"), this);
+  tbAlerts_->setObjectName(QStringLiteral("tbAlerts"));
+  tbAlerts_->setMovable(false);
+  tbAlerts_->setFloatable(false);
+  tbAlerts_->toggleViewAction()->setVisible(false);
+  tbAlerts_->setContentsMargins(0, 0, 0, 0);
+  tbAlerts_->layout()->setContentsMargins(0, 0, 0, 0);
+  tbAlerts_->setFixedHeight(AlertBanner::kHeight);
+  tbAlerts_->setStyleSheet(QStringLiteral("QToolBar#tbAlerts { border: 0px; padding: 0px; spacing: 0px; }"));
+  tbAlerts_->addWidget(alerts_->banner());
+  alerts_->banner()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  tbAlerts_->hide();
+  addToolBar(Qt::TopToolBarArea, tbAlerts_);
+  mnuTools->addSeparator();
+  mnuTools->addAction(alerts_->notifyAction());
+  mnuToolsAlerts = mnuTools->addAction(QStringLiteral("&Weather Alerts..."));
+  mnuToolsAlerts->setObjectName(QStringLiteral("mnuToolsAlerts"));
+  connect(mnuToolsAlerts, &QAction::triggered, alerts_, &AlertsRoom::ShowAlertsWindow);
+  connect(alerts_, &AlertsRoom::TrayMarkChanged, this, [this](const QColor& colour, const QString& event) {
+    const bool shown = colour.isValid();
+    if (tbAlerts_->isHidden() == shown) {
+      // The window has a fixed size: it grows and shrinks by the strip, the panel
+      // keeps its size and place below it.
+      const int strip = shown ? AlertBanner::kHeight : -AlertBanner::kHeight;
+      const QSize next(width(), height() + strip);
+      tbAlerts_->setVisible(shown);
+      setMinimumSize(0, 0);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      setFixedSize(next);
+    }
+    hooks_.updateTrayAlert(colour, event);
+  });
+}
+
+void frmMain::ReadAlertsNow() {
+  alerts_->OnObservationCycle(context_.settings.Latitude, context_.settings.Longitude);
+}
+
 void frmMain::OnTmrGetObs() {
   ++ObservationTickCount;
   if (ObservationTickCount % 3 == 0) {
     lastRefreshReason_ = QStringLiteral("cycle");
     context_.dl.GetObs(context_.settings.StationId);
+    ReadAlertsNow();
   } else {
     RepaintIfAgeChanged();
   }
@@ -647,6 +704,7 @@ void frmMain::StationChange(bool firstRun) {
   const std::string before = context_.settings.StationId;
   keptObs_.clear();
   keptGfs_.clear();
+  alerts_->OnStationChanged();
   hooks_.showChooser(firstRun);
   if (context_.settings.StationId != before) history_->StationChanged();
   // A first chooser closed without a choice (its title-bar close box) must not save
@@ -660,6 +718,7 @@ void frmMain::StationChange(bool firstRun) {
   lastRefreshReason_ = QStringLiteral("user");
   EnableForecastTimer();
   context_.dl.GetObs(context_.settings.StationId);
+  ReadAlertsNow();
 }
 
 void frmMain::OnExit() {
@@ -674,6 +733,7 @@ void frmMain::OnChooseLocation() { StationChange(false); }
 void frmMain::OnUpdateNow() {
   lastRefreshReason_ = QStringLiteral("user");
   context_.dl.GetObs(context_.settings.StationId);
+  ReadAlertsNow();
   EnableForecastTimer();
 }
 
@@ -921,6 +981,13 @@ QJsonObject frmMain::StateSnapshot() const {
       {"radarOpen", radar_ && radar_->isVisible()},
       {"readStatus", centralWidget()->toolTip()},
       {"missingPictures", QJsonArray::fromStringList(missingPictures_)},
+      {"alerts", QJsonObject{{"strip", tbAlerts_->isHidden() ? QString() : alerts_->banner()->text()},
+                             {"status", Q(alerts_->alerts().status())},
+                             {"reads", alerts_->alerts().readsCompleted()},
+                             {"notified", alerts_->notifier().sentToServer()},
+                             {"balloons", alerts_->notifier().sentToFallback()},
+                             {"notifyTicked", alerts_->notifyAction()->isChecked()},
+                             {"windowOpen", alerts_->alertsWindow() && alerts_->alertsWindow()->isVisible()}}},
       {"settings", QJsonObject{{"StationId", Q(s.StationId)},
                                {"MosStationId", Q(s.MosStationId)},
                                {"RadarSiteId", Q(s.RadarSiteId)},

@@ -20,6 +20,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QToolBar;
+class AlertsRoom;
 class PictureBox;
 class ReadMonitor;
 class UrlRead;
@@ -104,6 +106,9 @@ class frmMain : public QMainWindow {
   void RefreshNow(const char* reason);
   const QString& lastRefreshReason() const { return lastRefreshReason_; }
 
+  // The weather alerts of the station's place: strip, Alerts window, notifications.
+  AlertsRoom* alertsRoom() const { return alerts_; }
+
   // Everything the window shows, as JSON (the state dump).
   QJsonObject StateSnapshot() const;
   QJsonObject MenuGeometry() const;
@@ -125,6 +130,7 @@ class frmMain : public QMainWindow {
   QAction *mnuTools_Location = nullptr, *mnuToolsUpdate = nullptr, *mnuToolsTray = nullptr;
   QAction* mnuToolsLogin = nullptr;  // "Start at Login"; ticked while the entry exists
   QAction *mnuToolsHistory = nullptr, *mnuToolsForecast = nullptr;  // the two plot windows
+  QAction* mnuToolsAlerts = nullptr;  // "&Weather Alerts...": the Alerts window
   QAction *mnuTools_English = nullptr, *mnuTools_Metric = nullptr;
   QAction *mnuHelp_ShowHelp = nullptr, *mnuHelpWeb = nullptr, *mnuHelp_SkyTickerWeb = nullptr;
   QAction *mnuHelp_About = nullptr, *mnuHelp_ShowOpening = nullptr;
@@ -212,6 +218,10 @@ class frmMain : public QMainWindow {
   QPointer<QWidget> radar_;
   ReadMonitor* monitor_ = nullptr;  // a child of the window
   HistoryRoom* history_ = nullptr;  // a child of the window
+  AlertsRoom* alerts_ = nullptr;     // a child of the window
+  QToolBar* tbAlerts_ = nullptr;     // holds the alerts strip, shown while one is in force
+  void BuildAlerts();
+  void ReadAlertsNow();
   std::optional<QPoint> radarPlace_;  // where the radar window was when last closed
   QString stateFile_;
   int updates_ = 0;

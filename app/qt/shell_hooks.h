@@ -3,6 +3,7 @@
 // the station chooser, the radar window and the browser.  Every hook left empty
 // gets a plain default when the window is built (see frmMain), so the window works
 // on its own and the other layers only fill in what they own.
+#include <QColor>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -46,6 +47,12 @@ struct ShellHooks {
   std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)> messageBox;
   // Creates the radar window (once; shown non-modally).  Default: frmRadar.
   std::function<QWidget*(QWidget* parent)> createRadar;
+  // A weather alert is in force (colour, event) or none is (invalid colour, empty
+  // event): the tray tile's frame and the tip's first line.  Default: nothing.
+  std::function<void(const QColor& colour, const QString& event)> updateTrayAlert;
+  // The tray icon's own balloon, when no notification server takes a weather alert.
+  // Default: nothing.
+  std::function<void(const QString& title, const QString& text, bool critical)> showTrayBalloon;
   // Ends the process after File "E&xit".  Default: QCoreApplication::exit(0).
   std::function<void()> endProcess;
 };

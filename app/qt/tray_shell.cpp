@@ -91,6 +91,12 @@ ShellHooks TrayShell::Hooks() {
   hooks.updateTrayStatus = [self](const std::string& field, const std::string& beside) {
     if (self) self->UpdateTrayStatus(field, beside);
   };
+  hooks.updateTrayAlert = [self](const QColor& colour, const QString& event) {
+    if (self) self->UpdateTrayAlert(colour, event);
+  };
+  hooks.showTrayBalloon = [self](const QString& title, const QString& text, bool critical) {
+    if (self) self->ShowBalloon(title, text, critical);
+  };
   hooks.showAbout = [self] {
     if (self) self->ShowAbout();
   };
@@ -195,15 +201,41 @@ void TrayShell::RestoreRequest() {
 void TrayShell::RemoveTrayIcon() { Shell_NotifyIcon(kTrayDelete, record_); }
 
 void TrayShell::UpdateTray(const PanelModel& panel) {
-  record_.icon = tiles_.draw(QString::fromStdString(panel.trayText), panel.observationStale);
-  record_.tip = panel.trayTip;  // already the 64-character field
+  trayText_ = QString::fromStdString(panel.trayText);
+  trayStale_ = panel.observationStale;
+  record_.icon = tiles_.draw(trayText_, trayStale_);
+  tipField_ = panel.trayTip;  // already the 64-character field
+  record_.tip = TrayTipWithAlert(tipField_, alertEvent_);
   Shell_NotifyIcon(kTrayModify, record_);
 }
 
 void TrayShell::UpdateTrayStatus(const std::string& field, const std::string& beside) {
-  record_.tip = field;
+  tipField_ = field;
+  record_.tip = TrayTipWithAlert(tipField_, alertEvent_);
   record_.besideTip = beside;
   Shell_NotifyIcon(kTrayModify, record_);
+}
+
+void TrayShell::UpdateTrayAlert(const QColor& colour, const QString& event) {
+  tiles_.setAlertColour(colour);
+  alertEvent_ = event.toStdString();
+  // Before the first display update the record keeps the window's own icon.
+  if (!trayText_.isNull()) record_.icon = tiles_.draw(trayText_, trayStale_);
+  if (tipField_.empty()) tipField_ = record_.tip;  // the start-up tip
+  record_.tip = TrayTipWithAlert(tipField_, alertEvent_);
+  Shell_NotifyIcon(kTrayModify, record_);
+}
+
+void TrayShell::ShowBalloon(const QString& title, const QString& text, bool critical) {
+  QSystemTrayIcon* icon = NotifyArea::Instance().trayIcon(record_.window, record_.id);
+  if (!icon) return;
+  icon->showMessage(title, text, critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, 15000);
+  if (balloonIcon_ != icon) {  // an icon added anew is another object
+    balloonIcon_ = icon;
+    connect(icon, &QSystemTrayIcon::messageClicked, this, [this] {
+      if (balloonClicked) balloonClicked();
+    });
+  }
 }
 
 bool TrayShell::NoticeOrOpeningShown() { return AnyShown<frmSysTrayShow>() || AnyShown<frmOpening>(); }

@@ -78,6 +78,13 @@ class TrayShell : public QObject {
   void UpdateTray(const PanelModel& panel);
   // After a read: the tip field and the status beside it, followed by a modify request.
   void UpdateTrayStatus(const std::string& field, const std::string& beside);
+  // A weather alert in force: the tile's frame colour and the event on the tip's first
+  // line (invalid colour, empty event: none), followed by a modify request.
+  void UpdateTrayAlert(const QColor& colour, const QString& event);
+  // The icon's own balloon (when no notification server takes an alert); a click on
+  // it calls balloonClicked.
+  void ShowBalloon(const QString& title, const QString& text, bool critical);
+  std::function<void()> balloonClicked;
 
   // The main window's hooks for everything above; the hooks are safe to call
   // after this object is gone (they then do nothing).
@@ -105,6 +112,11 @@ class TrayShell : public QObject {
   TrayShellContext context_;
   TrayRecord record_;
   TrayTileSet tiles_;
+  QString trayText_;          // the temperature caption of the last update
+  bool trayStale_ = false;    // ...and whether its report was old
+  std::string tipField_;      // the tip without the alert line
+  std::string alertEvent_;
+  QPointer<QSystemTrayIcon> balloonIcon_;
   NoTrayReport noTray_;
   std::unique_ptr<SingleInstance> ownInstance_;
   SingleInstance* instance_ = nullptr;

@@ -1,5 +1,6 @@
 // skyticker-demo-server: serves the offline demo's sample data on 127.0.0.1.
-//   skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR]
+//   skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR] [--alerts]
+//   (--alerts: the alerts path serves the demo's weather alert)
 // DIR defaults to demo/ of the program's data folder.
 // Prints "http PORT" and "daytime PORT" on standard output once listening, then reads
 // commands from standard input, one a line: normal | fail | hang | garbage | refuse | quit,
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   quint16 httpPort = 0, daytimePort = 0;
+  bool alerts = false;
   QString pictures = QString::fromStdString(
       DataFolder(FileEnvironmentFromProcess(app.applicationFilePath().toStdString())) + "/demo");
   const QStringList args = app.arguments();
@@ -31,15 +33,19 @@ int main(int argc, char** argv) {
       daytimePort = static_cast<quint16>(args[++i].toUInt(&ok));
     } else if (a == "--pictures" && ok) {
       pictures = args[++i];
+    } else if (a == "--alerts") {
+      alerts = true;
+      ok = true;
     } else {
       ok = false;
     }
     if (!ok) {
-      std::cerr << "usage: skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR]\n";
+      std::cerr << "usage: skyticker-demo-server [--http-port N] [--daytime-port N] [--pictures DIR] [--alerts]\n";
       return 2;
     }
   }
   DemoServer server(pictures);
+  server.SetServeAlerts(alerts);
   if (!server.Start(httpPort, daytimePort)) {
     std::cerr << "skyticker-demo-server: cannot listen on 127.0.0.1\n";
     return 1;

@@ -332,6 +332,27 @@ QByteArray DemoServer::ReplyFor(const QString& target, int& status, QByteArray& 
       }
     }
   }
+  if (path == "/alerts/active") {
+    // "point=lat,lon" as the alerts service takes it; outside the covered area the
+    // service answers with an error, as the real one does.
+    const QStringList point = query.queryItemValue("point").split(',');
+    bool okLat = false, okLon = false;
+    const double lat = point.value(0).toDouble(&okLat);
+    const double lon = point.value(1).toDouble(&okLon);
+    contentType = "application/geo+json";
+    if (point.size() != 2 || !okLat || !okLon) {
+      status = 400;
+      contentType = "application/problem+json";
+      return "{\"type\":\"https://alerts.invalid/problems/InvalidPoint\",\"status\":400}";
+    }
+    if (!serveAlerts_) return "{\"type\":\"FeatureCollection\",\"features\":[]}";
+    if (!demo::DemoAlertsCover(lat, lon)) {
+      status = 404;
+      contentType = "application/problem+json";
+      return "{\"type\":\"https://alerts.invalid/problems/NotFound\",\"status\":404}";
+    }
+    return Latin1(demo::AlertsReply(lat, lon, now));
+  }
   if (layer.match(path).hasMatch()) {
     if (QueryValue(query, "REQUEST").compare("GetCapabilities", Qt::CaseInsensitive) == 0) {
       contentType = "application/vnd.ogc.wms_xml";

@@ -40,6 +40,9 @@ class DemoServer : public QObject {
   Endpoints endpoints() const;
 
   int requestsServed() const { return served_; }
+  // Whether the alerts path serves the demo alert (the program's --demo) or no alert
+  // at all (the default, for runs that look at other things).
+  void SetServeAlerts(bool serve) { serveAlerts_ = serve; }
 
   static bool ParseMode(const QString& word, Mode& mode);
   static QString ModeName(Mode mode);
@@ -55,6 +58,7 @@ class DemoServer : public QObject {
   void Answer(QTcpSocket* socket, const QByteArray& request);
   // Keeps the connection open without a reply until the mode changes.
   void Hold(QTcpSocket* socket);
+  bool serveAlerts_ = false;
   QByteArray ReplyFor(const QString& path, int& status, QByteArray& contentType) const;
   bool Listen();
 

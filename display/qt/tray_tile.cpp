@@ -49,6 +49,10 @@ const QImage& TrayTilePicture::draw(const QString& text, bool stale) {
   const int e = layout_.edge;
   QPainter p(&image_);
   p.fillRect(0, 0, n, n, kTrayTileBack);
+  if (alert_.isValid()) {
+    p.fillRect(0, 0, n - e, layout_.alertFrame, alert_);
+    p.fillRect(0, 0, layout_.alertFrame, n - e, alert_);
+  }
 
   // Dark right and bottom edge (on the 16-pixel tile a line from (15, 0) to (15, 15)
   // stops short of its end point), then the two softened ends of that edge.
@@ -97,6 +101,10 @@ QIcon TrayTileSet::draw(const QString& text, bool stale) {
   tiles.reserve(pictures_.size());
   for (TrayTilePicture& picture : pictures_) tiles.push_back(picture.draw(text, stale));
   return MakeTrayIcon(tiles);
+}
+
+void TrayTileSet::setAlertColour(const QColor& colour) {
+  for (TrayTilePicture& picture : pictures_) picture.setAlertColour(colour);
 }
 
 const TrayTilePicture& TrayTileSet::picture(int size) const {

@@ -39,9 +39,13 @@ class TrayTilePicture {
 
   const QImage& image() const { return image_; }
   const QFont& font() const { return font_; }
+  // The frame colour while a weather alert is in force; invalid: no frame.  Takes
+  // effect with the next draw.
+  void setAlertColour(const QColor& colour) { alert_ = colour; }
 
  private:
   TrayTileLayout layout_;
+  QColor alert_;
   QImage image_;
   QFont font_;
 };
@@ -52,6 +56,7 @@ class TrayTileSet {
   TrayTileSet();
   // Redraws every size for text and returns the icon holding them all.
   QIcon draw(const QString& text, bool stale = false);
+  void setAlertColour(const QColor& colour);
   const std::vector<TrayTilePicture>& pictures() const { return pictures_; }
   // The picture of one size (the 16-pixel one when the size is not in the set).
   const TrayTilePicture& picture(int size) const;

@@ -40,6 +40,9 @@ struct UrlRead::Impl {
     bool starting = false;     // inside Start: completions must wait for the event loop
     bool failLater = false;
     QString error;
+    int options = 0;
+    int httpStatus = 0;
+    Headers headers;
   };
 
   explicit Impl(UrlRead* owner) : q(owner) {
@@ -52,7 +55,7 @@ struct UrlRead::Impl {
   Limits limits;
   std::vector<std::unique_ptr<Op>> ops;
 
-  void StartHttp(Op* op, const QUrl& url, int options);
+  void StartHttp(Op* op, const QUrl& url, int options, const Headers& headers);
   void StartDaytime(Op* op, const QUrl& url);
   bool Append(Op* op, const QByteArray& bytes);  // false when the cap is exceeded
   void Fail(Op* op, const QString& error);
@@ -63,7 +66,7 @@ struct UrlRead::Impl {
   static void Release(Op* op);
 };
 
-void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options) {
+void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options, const Headers& headers) {
   QNetworkRequest request(url);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
   request.setHeader(QNetworkRequest::UserAgentHeader,
@@ -75,6 +78,7 @@ void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
   }
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
   op->reply = nam.get(request);
   QNetworkReply* reply = op->reply;
   op->connections.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, q, [this, op] {
@@ -86,8 +90,16 @@ void UrlRead::Impl::StartHttp(Op* op, const QUrl& url, int options) {
   }));
   op->connections.push_back(QObject::connect(reply, &QNetworkReply::finished, q, [this, op] {
     QNetworkReply* r = op->reply;
-    if (r->error() != QNetworkReply::NoError) return Fail(op, r->errorString());
+    if (r->error() != QNetworkReply::NoError) {
+      // An HTTP error status is an answer too: keep it for the caller.
+      op->httpStatus = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      op->headers = r->rawHeaderPairs();
+      return Fail(op, r->errorString());
+    }
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    op->httpStatus = status;
+    op->headers = r->rawHeaderPairs();
+    if (status == 304 && (op->options & kNotModifiedIsOk)) return Finish(op, true);
     if (status < 200 || status > 299) return Fail(op, QStringLiteral("HTTP status %1").arg(status));
     if (!Append(op, r->readAll())) return Fail(op, TooLarge(op));
     Finish(op, true);
@@ -161,6 +173,8 @@ void UrlRead::Impl::Finish(Op* op, bool ok) {
   result.url = owned->url;
   result.elapsedMs = owned->clock.elapsed();
   result.size = owned->data.size();
+  result.httpStatus = owned->httpStatus;
+  result.headers = std::move(owned->headers);
   if (ok && owned->kind == ResultKind::Picture) {
     QBuffer buffer(&owned->data);
     buffer.open(QIODevice::ReadOnly);
@@ -203,12 +217,18 @@ UrlRead::~UrlRead() {
 }
 
 void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int options) {
+  Start(url, kind, tag, options, {});
+}
+
+void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int options,
+                    const Headers& headers) {
   auto owned = std::make_unique<Impl::Op>();
   Impl::Op* op = owned.get();
   op->tag = tag;
   op->url = url;
   op->clock.start();
   op->kind = kind;
+  op->options = options;
   op->cap = kind == ResultKind::Picture ? impl_->limits.maxPictureBytes : impl_->limits.maxTextBytes;
   op->maxPictureSide = impl_->limits.maxPictureSide;
   op->starting = true;
@@ -225,7 +245,7 @@ void UrlRead::Start(const QString& url, ResultKind kind, const QString& tag, int
   if (!parsed.isValid() || parsed.host().isEmpty()) {
     impl_->Fail(op, QStringLiteral("not a valid URL: %1").arg(url));
   } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-    impl_->StartHttp(op, parsed, options);
+    impl_->StartHttp(op, parsed, options, headers);
   } else if (scheme == QLatin1String("daytime")) {
     impl_->StartDaytime(op, parsed);
   } else {

@@ -8,7 +8,9 @@
 // tags of its own kind ("obs"/"gfs", "tim", "Radar").
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -20,6 +22,8 @@ struct UrlReadResult {
   QString url;           // the URL the read was started with
   qint64 elapsedMs = 0;  // from the start of the read to its completion
   qint64 size = 0;       // bytes received (also for a picture, whose bytes are not kept)
+  int httpStatus = 0;    // the HTTP status of an http(s) read that got an answer
+  QList<QPair<QByteArray, QByteArray>> headers;  // the reply's headers (http(s))
 
   // Fetching the data of a failed read fails.
   std::optional<QByteArray> Bytes() const { return ok ? std::optional<QByteArray>(bytes) : std::nullopt; }
@@ -30,6 +34,9 @@ class UrlRead : public QObject {
  public:
   enum class ResultKind { RawBytes, Picture };
   static constexpr int kResynchronize = 512;  // never deliver a stale cached copy unchecked
+  // A 304 Not Modified answer to a conditional request is a good read without bytes.
+  static constexpr int kNotModifiedIsOk = 1024;
+  using Headers = QList<QPair<QByteArray, QByteArray>>;
 
   struct Limits {
     qint64 maxTextBytes = 2 * 1024 * 1024;
@@ -44,6 +51,10 @@ class UrlRead : public QObject {
   // Starts a read; returns at once.  A URL that cannot be started completes as a failure
   // (asynchronously, never inside this call).
   void Start(const QString& url, ResultKind kind, const QString& tag, int options = kResynchronize);
+  // The same with request headers of the caller's own (set after the reader's, so a
+  // User-Agent given here replaces the reader's).
+  void Start(const QString& url, ResultKind kind, const QString& tag, int options,
+             const Headers& headers);
 
   // Cancels the outstanding read with this tag; returns false when there is none.
   // A cancelled read does not complete.

@@ -14,7 +14,8 @@ using cli_test::RunCli;
 TEST(CliHelp, EveryCommandPrintsItsUsageAndWhatItDoes) {
   const auto overview = RunCli({"--help"});
   ASSERT_EQ(overview.exit_code, 0);
-  for (const char* name : {"decode", "extract", "guidance", "now", "radar", "show", "stations", "sun", "time"}) {
+  for (const char* name : {"alerts", "decode", "extract", "guidance", "now", "radar", "show", "stations", "sun",
+                           "time"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(overview.out.find(std::string("  skyticker-cli ") + name + " "), std::string::npos);
     for (const char* word : {"--help", "-h"}) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -189,6 +191,11 @@ TEST(EndpointSettings, MalformedValuesAreRefusedAndChangeNothing) {
       {"time", "a/b", "not a host name"},
       {"time", "[::1", "unclosed"},
       {"time", "[::1]x", "unexpected text"},
+      {"alerts", "http://h/?p={id}", "unknown placeholder {id}"},
+      {"alerts", "http://{lat}.example/x", "host"},
+      {"alerts", "ftp://h/{lat}", "http://"},
+      {"observation_file", "http://h/{lat}", "unknown placeholder {lat}"},
+      {"alerts_contact", "me\r\nX-Injected: 1", "printable"},
   };
   for (const Case& c : cases) {
     Endpoints e = DefaultEndpoints();
@@ -347,3 +354,34 @@ TEST(EndpointOptions, EachPresentFileAppliesInTurnALaterOneWinning) {
 }
 
 }  // namespace
+
+TEST(AlertsEndpoint, PositionFillsTheTemplateWithFourDecimals) {
+  const Endpoints d = DefaultEndpoints();
+  EXPECT_EQ(d.alerts, "https://api.weather.gov/alerts/active?point={lat},{lon}");
+  EXPECT_EQ(d.alertsContact, kDefaultAlertsContact);
+  struct Case {
+    double lat, lon;
+    std::optional<std::string> url;
+  } cases[] = {
+      {46.7727, -100.7458, "https://api.weather.gov/alerts/active?point=46.7727,-100.7458"},
+      {46.77274999, -100.74584, "https://api.weather.gov/alerts/active?point=46.7727,-100.7458"},
+      {-0.00001, 0, "https://api.weather.gov/alerts/active?point=0.0000,0.0000"},
+      {90, -180, "https://api.weather.gov/alerts/active?point=90.0000,-180.0000"},
+      {90.5, 0, std::nullopt},
+      {0, 181, std::nullopt},
+      {std::numeric_limits<double>::quiet_NaN(), 0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FillAlertsTemplate(d.alerts, c.lat, c.lon), c.url) << c.lat << "," << c.lon;
+
+  Endpoints e = DefaultEndpoints();
+  EXPECT_EQ(ApplyEndpointSetting(e, "alerts", " http://127.0.0.1:9/a?p={lat},{lon}  http://b/{lat}/{lon} "),
+            std::nullopt);
+  EXPECT_EQ(Templates(e.alerts), (std::vector<std::string>{"http://127.0.0.1:9/a?p={lat},{lon}", "http://b/{lat}/{lon}"}));
+  EXPECT_EQ(ApplyEndpointSetting(e, "alerts", ""), std::nullopt);  // no alerts read
+  EXPECT_TRUE(Templates(e.alerts).empty());
+  EXPECT_EQ(ApplyEndpointSetting(e, "ALERTS_CONTACT", " ops@example.org "), std::nullopt);
+  EXPECT_EQ(e.alertsContact, "ops@example.org");
+  // The classic layout serves alerts on the same server.
+  EXPECT_EQ(ApplyEndpointSetting(e, "classic", "http://127.0.0.1:9000"), std::nullopt);
+  EXPECT_EQ(e.alerts, "http://127.0.0.1:9000/alerts/active?point={lat},{lon}");
+}

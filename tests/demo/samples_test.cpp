@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "alerts/alerts.h"
 #include "decode/observation.h"
 #include "forecast/mos.h"
 #include "forecast/utc_time.h"
@@ -137,6 +138,37 @@ TEST(DemoSamples, HistoryPageHoldsThreeDaysOfHourlyReports) {
       EXPECT_TRUE(row->temp && row->pressure) << line;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's weather alert: in force whenever it is asked for, a new one every six
+// hours, and only for places in the contiguous United States.
+TEST(DemoAlerts, OneSevereAlertInForceForUsPlacesOnly) {
+  struct Case {
+    demo::UtcTime now;
+    int64_t nowUtc;
+    const char* id;
+    const char* until;
+  } cases[] = {
+      {{2026, 12, 13, 9, 45, 0}, 1797155100, "urn:oid:2.49.0.1.840.0.demo.2026121306", "2026-12-13 18:00 UTC"},
+      {{2026, 12, 31, 23, 59, 0}, 1798761540, "urn:oid:2.49.0.1.840.0.demo.2026123118", "2027-01-01 06:00 UTC"},
+  };
+  for (const Case& c : cases) {
+    const AlertsReply reply = ReadAlerts(demo::AlertsReply(46.78, -100.75, c.now));
+    ASSERT_FALSE(reply.error) << *reply.error;
+    const std::vector<Alert> inForce = AlertsInForce(reply.alerts, c.nowUtc);
+    ASSERT_EQ(inForce.size(), 1u) << c.id;
+    EXPECT_EQ(inForce[0].id, c.id);
+    EXPECT_EQ(inForce[0].rank, AlertSeverity::Severe);
+    EXPECT_EQ(UtcDateTimeText(*AlertEnd(inForce[0])), c.until);
+  }
+  const AlertsReply elsewhere = ReadAlerts(demo::AlertsReply(51.47, -0.45, cases[0].now));
+  ASSERT_FALSE(elsewhere.error);
+  EXPECT_TRUE(elsewhere.alerts.empty());
+  EXPECT_FALSE(demo::DemoAlertsCover(51.47, -0.45));
 }
 
 }  // namespace

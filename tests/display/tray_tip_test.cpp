@@ -45,3 +45,24 @@ TEST(TrayTipToolTip, OddFields) {
 }
 
 }  // namespace
+
+TEST(TrayTipWithAlert, TheEventIsTheFirstLineAndTheFieldKeepsItsForm) {
+  const std::string tip = TrayTipField("Obs 1256Z\r\nSky: Clear\r\nT: 45F\r\nDP: 30F");
+  struct Case {
+    std::string event;
+    std::string text;
+  } cases[] = {
+      {"", "Obs 1256Z\r\nSky: Clear\r\nT: 45F\r\nDP: 30F"},
+      {"Tornado Warning", "Tornado Warning\r\nObs 1256Z\r\nSky: Clear\r\nT: 45F\r\nDP: 30F"},
+      // Too long for the field together: the tip below is cut, the NUL stays.
+      {"Winter Storm Warning", std::string("Winter Storm Warning\r\nObs 1256Z\r\nSky: Clear\r\nT: 45F\r\nDP: 30F")
+                                   .substr(0, kTrayTipSize - 1)},
+      {std::string(80, 'E'), std::string(kTrayTipSize - 1, 'E')},
+  };
+  for (const Case& c : cases) {
+    const std::string field = TrayTipWithAlert(tip, c.event);
+    ASSERT_EQ(field.size(), kTrayTipSize) << c.event;
+    EXPECT_EQ(TrayTipText(field), c.text) << c.event;
+  }
+  EXPECT_EQ(TrayTipText(TrayTipWithAlert(TrayTipField(""), "Flood Warning")), "Flood Warning");
+}

@@ -89,6 +89,8 @@ def shown(state):
                 "lastRefreshReason"):
         s.pop(key, None)
     s["trayTip"] = re.sub(r" \((just now|\d+ (min|h) ago)\)", "", s.get("trayTip", ""))
+    for key in ("reads", "status"):
+        s.get("alerts", {}).pop(key, None)
     return s
 
 

@@ -129,6 +129,7 @@ def walk(session, program_path, work, runtime, out):
     session.wait_window(MAIN, timeout=20)
     state = program.wait_state("the demo observation",
                                lambda s: s["labels"]["lblTempOut"]["text"] == "32", timeout=15)
+    alert = program.wait_state("the demo's weather alert", lambda s: s["alerts"]["strip"], timeout=15)["alerts"]
     check(not host.registered(), "an item is registered while the window is shown")
 
     # Closing the window puts the item on the bus.
@@ -141,6 +142,9 @@ def walk(session, program_path, work, runtime, out):
     expect_equal(str(props["Menu"]), MENU_PATH, "item menu")
     tip = state["trayTip"].replace("\r\n", "\n")
     check(tip.startswith("Valid: ") and "Temp: 32" in tip, "tip in the state dump: %r" % tip)
+    # The demo's weather alert leads the tip (the 64-character field cuts the rest).
+    event = alert["strip"].split(" until ")[0]
+    tip = (event + "\r\n" + state["trayTip"])[:63].replace("\r\n", "\n")
     expect_equal(str(props["ToolTip"][2]), tip, "item tooltip")
     pixmaps = {int(w): (int(w), int(h), bytes(d)) for w, h, d in props["IconPixmap"]}
     expect_equal(sorted(pixmaps), SIZES, "icon sizes")

@@ -19,8 +19,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,6 +42,8 @@
 #include "config/last_known.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
+#include "alerts/qt/alerts_room.h"
+#include "tests/support/net_test_servers.h"
 
 namespace {
 
@@ -189,6 +194,9 @@ class MainWindowTest : public ::testing::Test {
       return w;
     };
     h.endProcess = [this] { events.push_back("endProcess"); };
+    h.updateTrayAlert = [this](const QColor& colour, const QString& event) {
+      events.push_back("trayAlert:" + colour.name().toStdString() + ":" + event.toStdString());
+    };
     return h;
   }
 
@@ -348,7 +356,8 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryMenuAndItemInOrder) {
   EXPECT_EQ(MenuRows(w.mnuTools),
             (QStringList{"&Choose Location..\tCtrl+C", "&Update Now\tCtrl+U", "&History...\tCtrl+H",
                          "&Forecast...", "-", "To Tray on Open",
-                         "Start at Login", "-", "Go &English\tCtrl+E", "Go &Metric\tCtrl+M"}));
+                         "Start at Login", "-", "Go &English\tCtrl+E", "Go &Metric\tCtrl+M", "-",
+                         "Notify on &Alerts", "&Weather Alerts..."}));
   EXPECT_EQ(MenuRows(w.mnuHelp),
             (QStringList{"Show Help...\tF1", "&Web Support...\tCtrl+W", "Sky Ticker Website...", "-",
                          "&About...", "Show &Opening Screen...\tCtrl+O", "Chart Nook Website...",
@@ -1223,6 +1232,51 @@ TEST_F(MainWindowTest, AReadThatEndedDuringTheSplashIsSaidInTheFreshTrayRecord) 
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[events.size() - 2], "fillTray:shown");
   EXPECT_EQ(events.back().substr(0, said.size()), said);
+}
+
+}  // namespace
+
+namespace {
+
+// The weather alerts of the station's place: the strip above the panel while one is
+// in force, the tray's mark, and nothing of the old place after a station change.
+TEST_F(MainWindowTest, AlertStripAndTrayMarkFollowTheAlertsInForce) {
+  testnet::HttpServer http;
+  ASSERT_TRUE(http.Listen());
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QByteArray ends = now.addSecs(3 * 3600).toString(Qt::ISODate).toLatin1();
+  // The settings file's position of Bismarck.
+  http.Serve("/alerts/active?point=46.8000,-100.8000",
+             testnet::HttpResponse::Ok("{\"type\":\"FeatureCollection\",\"features\":[{\"properties\":{"
+                                       "\"id\":\"t1\",\"event\":\"Tornado Warning\",\"severity\":\"Extreme\","
+                                       "\"status\":\"Actual\",\"messageType\":\"Alert\",\"ends\":\"" +
+                                       ends + "\"}}]}"));
+  endpoints.alerts = (http.BaseUrl() + QStringLiteral("/alerts/active?point={lat},{lon}")).toStdString();
+  WriteSettings();
+  frmMain& w = Start();
+  auto* strip = w.findChild<QToolBar*>(QStringLiteral("tbAlerts"));
+  ASSERT_NE(strip, nullptr);
+  const QRect clientBefore = w.centralWidget()->geometry();
+  const QSize sizeBefore = w.size();
+  ASSERT_TRUE(testnet::WaitUntil([&] { return !strip->isHidden(); }))
+      << w.alertsRoom()->alerts().status() << " " << (http.Requests().isEmpty() ? "" : http.Requests()[0].target.toStdString());
+  EXPECT_EQ(w.alertsRoom()->banner()->text(),
+            "Tornado Warning until " + now.addSecs(3 * 3600).toString(QStringLiteral("HH:mm")) + " UTC");
+  // The window grows by the strip; the panel keeps its size.
+  EXPECT_EQ(w.height(), sizeBefore.height() + AlertBanner::kHeight);
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_EQ(w.centralWidget()->size(), clientBefore.size());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "trayAlert:#cc0000:Tornado Warning"), 1);
+
+  // A station change takes the strip and the mark away before anything is read.
+  chooseStation = "KJFK - New York";
+  w.OnChooseLocation();
+  EXPECT_TRUE(strip->isHidden());
+  const auto lastMark = std::find_if(events.rbegin(), events.rend(),
+                                    [](const std::string& e) { return e.rfind("trayAlert:", 0) == 0; });
+  ASSERT_NE(lastMark, events.rend());
+  EXPECT_EQ(*lastMark, "trayAlert:#000000:");  // an invalid colour: no mark
+  EXPECT_EQ(w.size(), sizeBefore);
 }
 
 }  // namespace

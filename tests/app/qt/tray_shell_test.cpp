@@ -398,6 +398,36 @@ TEST_F(TrayShellTest, EveryUpdateRedrawsTheTileAndModifiesTheIcon) {
   EXPECT_EQ(icon->toolTip(), "Valid: 1856Z\nOvercast Sky\nTemp: 46\nDP: 30");
 }
 
+TEST_F(TrayShellTest, AWeatherAlertFramesTheTileAndLeadsTheTip) {
+  settings.ShowTrayNotice = 0;
+  // Before any display update: the start-up tip gets the event line, the icon stays.
+  shell->UpdateTrayAlert(QColor(204, 0, 0), QStringLiteral("Tornado Warning"));
+  EXPECT_EQ(TrayTipText(shell->record().tip), "Tornado Warning\r\nSkyTicker Loading...");
+
+  PanelModel panel;
+  panel.trayText = "45";
+  panel.trayTip = TrayTipField("Valid: 1756Z\r\nOvercast Sky\r\nTemp: 45\r\nDP: 30");
+  shell->UpdateTray(panel);
+  shell->HideToTray();
+  QSystemTrayIcon* icon = NotifyArea::Instance().trayIcon(&window, 1);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->toolTip(), "Tornado Warning\nValid: 1756Z\nOvercast Sky\nTemp: 45\nDP: 30");
+  TrayTilePicture framed;
+  framed.setAlertColour(QColor(204, 0, 0));
+  EXPECT_EQ(icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
+            framed.draw(QStringLiteral("45")));
+
+  // A read's status keeps the event line; the alert over, both go.
+  shell->UpdateTrayStatus(panel.trayTip, "");
+  EXPECT_TRUE(icon->toolTip().startsWith("Tornado Warning\n"));
+  shell->UpdateTrayAlert(QColor(), QString());
+  EXPECT_EQ(icon->toolTip(), "Valid: 1756Z\nOvercast Sky\nTemp: 45\nDP: 30");
+  TrayTilePicture plain;
+  plain.draw(QStringLiteral("45"));
+  EXPECT_EQ(icon->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32),
+            plain.draw(QStringLiteral("45")));
+}
+
 TEST_F(TrayShellTest, StartupRecordUsesTheWindowIconOrAVisibleStandIn) {
   EXPECT_FALSE(shell->record().icon.isNull()) << "a window without an icon still gets one in the tray";
   EXPECT_EQ(TrayTipToolTip(shell->record().tip), "SkyTicker Loading...");

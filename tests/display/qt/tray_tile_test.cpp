@@ -182,3 +182,44 @@ TEST(TrayTileSizes, TheSetGivesOneIconWithEverySizeAndTheClassicTileAt16) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a weather alert is in force the tile gets a frame of the alert's colour along
+// its top and left; the number is drawn over it and stays exactly as without it.
+TEST(TrayTileSizes, AlertFrameAtEverySizeLeavesTheNumberWhole) {
+  const QColor red(204, 0, 0);
+  for (int size : kTrayTileSizes) {
+    for (const char* caption : {"-10", "100", "7"}) {
+      SCOPED_TRACE(std::to_string(size) + " " + caption);
+      const TrayTileLayout layout = TrayTileLayoutFor(size);
+      TrayTilePicture plain(size), marked(size);
+      const QImage without = plain.draw(QString::fromLatin1(caption));
+      marked.setAlertColour(red);
+      const QImage with = marked.draw(QString::fromLatin1(caption));
+      const int f = layout.alertFrame, e = layout.edge;
+      ASSERT_GE(f, 2);
+      int framePixels = 0;
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          const bool text = without.pixelColor(x, y) == kTrayTileText;
+          ASSERT_EQ(with.pixelColor(x, y) == kTrayTileText, text) << x << "," << y;
+          const bool frame = (y < f || x < f) && x < size - e && y < size - e;
+          if (frame && !text) {
+            ASSERT_EQ(with.pixelColor(x, y), red) << x << "," << y;
+            ++framePixels;
+          } else if (!text) {
+            ASSERT_EQ(with.pixelColor(x, y), without.pixelColor(x, y)) << x << "," << y;
+          }
+        }
+      }
+      EXPECT_GT(framePixels, (size - e) * f) << "most of the frame shows";
+      // The alert over: the next drawing is the plain tile again (both second drawings:
+      // a tile measures its first text in the first font).
+      marked.setAlertColour(QColor());
+      EXPECT_TRUE(marked.draw(QString::fromLatin1(caption)) == plain.draw(QString::fromLatin1(caption)));
+    }
+  }
+}
+
+}  // namespace
