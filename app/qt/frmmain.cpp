@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +22,6 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include <QDateTime>
 #include <QToolBar>
 
 #include "alerts/alert_options.h"
