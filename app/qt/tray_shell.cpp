@@ -33,6 +33,12 @@ TrayShell::TrayShell(TrayShellContext context, QObject* parent)
     instance_ = ownInstance_.get();
   }
   connect(instance_, &SingleInstance::restoreRequested, this, &TrayShell::RestoreRequest);
+  // What a later start's message is put in front of: what the restore brought forward.
+  instance_->setShownArea([window = QPointer<QWidget>(context_.window)]() -> QRect {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front || !front->isVisible()) front = window;
+    return front && front->isVisible() ? front->frameGeometry() : QRect();
+  });
   connect(&NotifyArea::Instance(), &NotifyArea::trayEvent, this, &TrayShell::OnTrayEvent);
   if (context_.window) context_.window->installEventFilter(this);
   BuildTrayMenu();
