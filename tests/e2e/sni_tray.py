@@ -39,17 +39,7 @@ class Host:
 
     def __init__(self, session):
         self.session = session
-        daemon = session.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--print-address=1"], log="dbus-daemon.log")
-        log = os.path.join(session.out_dir, "dbus-daemon.log")
-
-        def address():
-            check(daemon.poll() is None, "dbus-daemon ended")
-            with open(log) as f:
-                line = f.readline().strip()
-            return line if line.startswith("unix:") else None
-        self.address = wait_for("the private session bus", address, timeout=10)
-        session.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        self.address = session.bus_address  # the run's private session bus
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")
         self.host = session.start([sys.executable, script], log="sni-host.log")
         self.host_log = os.path.join(session.out_dir, "sni-host.log")
