@@ -116,6 +116,10 @@ bool TrayShell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrayShell::ShowSplash() {
+  if (context_.splash) {
+    context_.splash->exec();
+    return;
+  }
   frmSplash splash(nullptr, context_.dataFolder);
   splash.exec();
 }
@@ -220,7 +224,9 @@ void TrayShell::TrayNoticeCheck() {
   // Cleared and saved before the notice opens: it is shown once per settings file.
   settings->ShowTrayNotice = 0;
   if (context_.saveSettings) context_.saveSettings();
-  frmSysTrayShow notice(context_.window, context_.dataFolder);
+  // One click opens the program on a StatusNotifierItem tray, a double-click on XEmbed.
+  frmSysTrayShow notice(context_.window, context_.dataFolder,
+                        NotifyArea::Instance().trayKind() == TrayKind::StatusNotifier);
   notice.exec();
 }
 
