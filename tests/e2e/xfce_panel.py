@@ -120,16 +120,6 @@ def tray_menu(session, row):
     session.click(menu.x + 40, rows[row])
 
 
-def stacking(session, wid):
-    """The place of the window's top-level ancestor among the root's children, bottom
-    to top (the window manager's frames stack there)."""
-    order = session.x.children(session.x.root)
-    for top in order:
-        if top == wid or any(d.id == wid for d in session.x.descendants(top)):
-            return order.index(top)
-    return -1
-
-
 def walk(session, program_path, work, runtime, out):
     configure_panel(session, runtime)
     panel = session.start(["xfce4-panel", "--disable-wm-check"], log="xfce4-panel.log",
@@ -185,7 +175,7 @@ def walk(session, program_path, work, runtime, out):
     main = settled(session, MAIN, timeout=10)
     time.sleep(0.5)  # what the window manager does with the window that came back
     box = settled(session, PREVIOUS)
-    check(stacking(session, box.id) > stacking(session, main.id),
+    check(session.stacking(box.id) > session.stacking(main.id),
           "the Previous Instance message is behind the window it brought back")
     session.screenshot("second-start")
     session.keys(box, "Return")

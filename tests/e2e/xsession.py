@@ -474,6 +474,15 @@ class Session:
         return [w for w in shown
                 if not any(c.viewable and c.width > 4 for c in self.x.descendants(w.id))]
 
+    def stacking(self, wid):
+        """The place of the window's top-level ancestor among the root's children, bottom
+        to top (a window manager's frames stack there); -1 when it is not found."""
+        order = self.x.children(self.x.root)
+        for place, top in enumerate(order):
+            if top == wid or any(d.id == wid for d in self.x.descendants(top)):
+                return place
+        return -1
+
     def screenshot(self, step, area=None):
         """Keeps a picture of the screen (or of area, a Window or an (x, y, w, h))."""
         if isinstance(area, Window):
