@@ -159,6 +159,11 @@ def walk(session, program_path, work, runtime, out):
     click_ok(session, opening, 618, 533)
     chooser = settled(session, CHOOSER)
     session.screenshot("chooser")
+    # Centred on the screen (the main window is not shown yet), not in its corner.
+    screen = session.x.window(session.x.root)
+    cx, cy = chooser.centre()
+    check(abs(cx - screen.width // 2) <= 40 and abs(cy - screen.height // 2) <= 60,
+          "the first chooser is not centred: %r" % chooser)
     session.click(*title_button(session, chooser, "close"))
     session.wait_gone(CHOOSER)
     lines = program.settings_text().splitlines()
