@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +14,40 @@
 #include "display/panel.h"
 
 namespace {
+
+// Keys held down since before the window came back (Ctrl+S that sent it to the tray,
+// still down as a tray click brings it back) reach it as fresh presses, which the
+// keyboard's repeat makes of a held key, and would run their shortcut again at once.
+// Until the held modifier keys are let go, key presses do nothing.
+class HeldKeysGuard : public QObject {
+ public:
+  HeldKeysGuard(QObject* parent, Qt::KeyboardModifiers held) : QObject(parent), held_(held) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+      return false;
+    if (!(QGuiApplication::queryKeyboardModifiers() & held_)) {
+      qApp->removeEventFilter(this);
+      deleteLater();
+      return false;
+    }
+    if (type == QEvent::ShortcutOverride) event->accept();  // taken: no shortcut runs
+    return type != QEvent::KeyRelease;
+  }
+
+ private:
+  Qt::KeyboardModifiers held_;
+};
+
+void IgnoreKeysHeldSinceBefore(QObject* owner) {
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers() &
+                                     (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (held) new HeldKeysGuard(owner, held);
+}
 
 template <typename Window>
 bool AnyShown() {
@@ -185,6 +220,7 @@ void TrayShell::RestoreFromTray() {
     window->raise();
     window->activateWindow();
     window->setFocus(Qt::OtherFocusReason);
+    IgnoreKeysHeldSinceBefore(this);
   }
 }
 

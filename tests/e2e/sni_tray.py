@@ -148,13 +148,21 @@ def walk(session, program_path, work, runtime, out):
     host.wait_no_item("the item to go after Activate")
     program.wait_state("the window shown", lambda s: s["visible"], timeout=8)
 
-    # The same after File, To System Tray by its shortcut, and the window stays.
-    session.keys(session.wait_window(MAIN), "ctrl+s")
-    session.wait_gone(MAIN)
-    host.activate(host.wait_item())
-    session.wait_window(MAIN, timeout=10)
+    # The same after File, To System Tray by its shortcut, and the window stays, even
+    # when the keys are still held down as the click brings it back (the shortcut
+    # repeating into the window hid it again).
+    main = session.wait_window(MAIN)
+    session.xdotool("windowfocus", "--sync", main.id)
+    session.xdotool("keydown", "ctrl+s")
+    try:
+        session.wait_gone(MAIN)
+        host.activate(host.wait_item())
+        session.wait_window(MAIN, timeout=10)
+        time.sleep(1.0)  # held: the keyboard repeats
+    finally:
+        session.xdotool("keyup", "ctrl+s")
     host.wait_no_item("the item to go after Activate")
-    time.sleep(1.0)
+    time.sleep(0.3)
     check(session.x.find(MAIN) and not host.registered(), "the window went back to the tray")
 
     # A second start after the close box and after Ctrl+S brings the window back, with
