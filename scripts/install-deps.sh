@@ -7,11 +7,13 @@ build_pkgs=(qt6-base-dev libqt6sql6-sqlite cmake g++ ninja-build libgtest-dev li
   nlohmann-json3-dev)
 # qt6-wayland runs the program natively under Wayland; weston, dbus-daemon and Python's
 # D-Bus bindings carry the Wayland and tray end-to-end runs, openbox the window-manager one;
-# the desktop-file, AppStream and packaging tools check the install tree and the package
-# (lintian is Debian's checker of the package); dunst is the notification server of the
-# weather-alert notification run.
+# dbus-x11 is on every desktop (libdbus then autolaunches a bus where none is set), so the
+# runs meet it as users do; xfce4-panel (with its settings store xfconf) is a tray host
+# written by others; the desktop-file, AppStream and packaging tools check the install
+# tree and the package (lintian is Debian's checker of the package); dunst is the
+# notification server of the weather-alert notification run.
 desktop_pkgs=(xvfb xauth trayer xdotool x11-utils fonts-comic-neue fonts-liberation2 python3
-  qt6-wayland weston dbus-daemon python3-dbus python3-gi openbox
+  qt6-wayland weston dbus-daemon dbus-x11 python3-dbus python3-gi openbox xfce4-panel xfconf
   desktop-file-utils appstream dpkg-dev file lintian dunst)
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;

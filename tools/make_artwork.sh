@@ -2,7 +2,8 @@
 # Draws the pictures of the four small windows into data/:
 #   splash.png      550 x 300  start-up splash: name, edition letters, credit line
 #   opening.png     618 x 533  first-run introduction (the window puts "Ok" near the bottom centre)
-#   traynotice.png  300 x 150  the tray notice with a small picture of the tray
+#   traynotice.png  300 x 150  the tray notice with a small picture of the tray ("Double-click")
+#   traynotice-click.png       the same for StatusNotifierItem trays ("Click")
 #   about.png       100 x 239  sky picture of the About box
 #   (each of the four also as name@2x.png at twice the size)
 #   icons/org.skyticker.SkyTicker.svg       the application icon, kept as SVG
@@ -166,7 +167,10 @@ render opening.svg 618 533 opening.png
 # ---------------------------------------------------------------- tray notice
 # The small tray picture shows the temperature tile the way the program draws
 # it (light face, dark right and bottom edge), enlarged, in a taskbar strip.
-cat >"$work/traynotice.svg" <<EOF
+# Two of them: "Double-click" for the XEmbed trays, "Click" for the
+# StatusNotifierItem trays, which open a program with a single click.
+tray_notice() {  # the word for opening, svg file, output png
+cat >"$work/$2" <<EOF
 <svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
      width="300" height="150" viewBox="0 0 300 150">
   <defs>
@@ -195,12 +199,15 @@ cat >"$work/traynotice.svg" <<EOF
   </text>
   <text $BODY font-size="11.5" fill="#1b2b45">
     <tspan x="10" y="74">Its box there shows the current temperature.</tspan>
-    <tspan x="10" y="90"><tspan font-weight="bold">Double-click</tspan> the temperature box to reopen it.</tspan>
+    <tspan x="10" y="90"><tspan font-weight="bold">$1</tspan> the temperature box to reopen it.</tspan>
     <tspan x="10" y="106">To end Sky Ticker, choose <tspan font-weight="bold">File, Exit</tspan>.</tspan>
   </text>
 </svg>
 EOF
-render traynotice.svg 300 150 traynotice.png
+render "$2" 300 150 "$3"
+}
+tray_notice Double-click traynotice.svg traynotice.png
+tray_notice Click traynotice-click.svg traynotice-click.png
 
 # ---------------------------------------------------------------- about
 cat >"$work/about.svg" <<EOF

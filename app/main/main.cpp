@@ -13,6 +13,7 @@
 #include "app/qt/app_icon.h"
 #include "app/qt/frmmain.h"
 #include "app/qt/single_instance.h"
+#include "app/qt/small_windows.h"
 #include "app/qt/tray_shell.h"
 #include "config/settings.h"
 #include "alerts/qt/alerts_room.h"
@@ -83,7 +84,6 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
   // The window hides in the tray and small windows come and go: only File, Exit ends.
   QApplication::setQuitOnLastWindowClosed(false);
-  SetApplicationIcon();  // every window and the tray entry before the first observation
 
   std::vector<std::string> args(argv + 1, argv + argc);
   ProgramOptions options;
@@ -129,6 +129,14 @@ int main(int argc, char** argv) {
               << ", time at 127.0.0.1:" << demo->daytimePort() << std::endl;
   }
 
+  // The splash is the first window, and it goes up before the rest is made (the main
+  // window and its menus, the tray, the network reads): nothing it does not need
+  // runs before it.  The main window's start-up then waits for it as before.
+  frmSplash splash(nullptr, QString::fromStdString(dataFolder));
+  splash.setWindowModality(Qt::ApplicationModal);
+  splash.show();
+  SetApplicationIcon();  // every later window and the tray entry
+
   UrlRead reader;
   if (options.readTimeoutSeconds > 0) {
     UrlRead::Limits limits = reader.limits();
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
   trayContext.maker = endpoints.maker;
   trayContext.dataFolder = QString::fromStdString(dataFolder);
   trayContext.instance = &instance;
+  trayContext.splash = &splash;
   TrayShell tray(std::move(trayContext));
   window.SetHooks(tray.Hooks());
   tray.balloonClicked = [&window] { window.alertsRoom()->ShowAlertsWindow(); };

@@ -300,6 +300,8 @@ void frmMain::ApplyDefaultHooks() {
   if (!hooks_.showChooser)
     hooks_.showChooser = [this](bool) {
       frmLocate chooser(context_.settings, this, context_.folder, settingsPath().toStdString());
+      // On a first run this window is not shown yet: the chooser would go to a corner.
+      CentreOnOwner(&chooser);
       chooser.exec();
     };
   if (!hooks_.fillTrayRecord) hooks_.fillTrayRecord = [] {};
@@ -417,7 +419,10 @@ bool frmMain::Startup() {
     mnuToolsTray->setChecked(false);
   }
 
-  tmr5Sec.start();
+  // The clock caption ticks only while it can be seen (hidden in the tray it would
+  // only wake the program, and without a network retry the time servers).
+  captionTicks_ = true;
+  if (isVisible()) tmr5Sec.start();
   WriteStateDump();
   return true;
 }
@@ -863,7 +868,22 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   // Off to the tray, most likely for a long time.
-  if (!event->spontaneous()) ReturnFreedMemoryLater();
+  if (!event->spontaneous()) {
+    tmr5Sec.stop();
+    ReturnFreedMemoryLater();
+    // No caption tick writes the dump while hidden: say it now, once the hide is done.
+    QTimer::singleShot(0, this, [this] { WriteStateDump(); });
+  }
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The window system's late word on a window hidden since is no showing.
+  if (captionTicks_ && isVisible() && !tmr5Sec.isActive()) {
+    WriteClockCaption();
+    tmr5Sec.start();
+    WriteStateDump();
+  }
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

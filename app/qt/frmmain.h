@@ -140,7 +140,8 @@ class frmMain : public QMainWindow {
 
   QTimer tmrGetObs;    // 60000 ms, always running
   QTimer tmrForecast;  // 1500 ms, stopped by its own tick
-  QTimer tmr5Sec;      // 5000 ms, from the end of start-up
+  QTimer tmr5Sec;      // 5000 ms, from the end of start-up, while the window is shown
+  bool captionTicks_ = false;  // start-up has started the caption tick
 
   PictureList ilSkyPics;
   PictureList ilWxPics;
@@ -178,6 +179,7 @@ class frmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

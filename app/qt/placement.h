@@ -11,3 +11,8 @@ bool CompositorPlacesWindows();
 
 // Moves window to topLeft, unless the compositor places windows.
 void PlaceWindow(QWidget* window, QPoint topLeft);
+
+// Centres window on its owner window while the owner is shown; otherwise (a first run,
+// or the owner hidden in the tray) on the screen, where the window system would put
+// it in a corner.  Unless the compositor places windows.
+void CentreOnOwner(QWidget* window);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstring>
@@ -10,11 +12,17 @@
 #include <unistd.h>
 
 #include "app/qt/messages.h"
+#include "app/qt/placement.h"
 
 namespace {
 
 // A peer that has not sent the command by then is dropped.
 constexpr int kPeerTimeoutMs = 2000;
+// The longest answer a second start reads ("shown" and four numbers).
+constexpr qsizetype kMaxAnswer = 64;
+// A "Previous Instance" message nobody answers closes by itself, so that no second
+// copy is left running where nobody sees it.
+constexpr int kUnansweredMessageMs = 30000;
 
 qint64 CommandSize() { return static_cast<qint64>(std::strlen(InstanceChannel::kRestoreCommand)); }
 
@@ -85,19 +93,60 @@ void InstanceChannel::Accept() {
         return;
       }
       if (*received == command) {
-        drop();
         emit restoreRequested();
+        const QRect area = shownArea_ ? shownArea_() : QRect();
+        if (area.isEmpty()) {
+          drop();
+          return;
+        }
+        peer->write(ShownAnswer(area));
+        peer->disconnectFromServer();  // after the answer is out
       }
     });
   }
 }
 
-bool InstanceChannel::AskToRestore(const QString& path, QObject* owner) {
+QByteArray InstanceChannel::ShownAnswer(const QRect& area) {
+  return QStringLiteral("shown %1 %2 %3 %4\n")
+      .arg(area.x())
+      .arg(area.y())
+      .arg(area.width())
+      .arg(area.height())
+      .toLatin1();
+}
+
+std::optional<QRect> InstanceChannel::ReadShownAnswer(const QByteArray& answer) {
+  if (answer.size() > kMaxAnswer || !answer.endsWith('\n')) return std::nullopt;
+  const QList<QByteArray> words = answer.chopped(1).split(' ');
+  if (words.size() != 5 || words[0] != "shown") return std::nullopt;
+  int n[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    n[i] = words[i + 1].toInt(&ok);
+    // Screens are at most some ten thousand pixels across.
+    if (!ok || n[i] < -100000 || n[i] > 100000) return std::nullopt;
+  }
+  if (n[2] <= 0 || n[3] <= 0) return std::nullopt;
+  return QRect(n[0], n[1], n[2], n[3]);
+}
+
+bool InstanceChannel::AskToRestore(const QString& path, QObject* owner,
+                                   std::function<void(QRect)> shown) {
   if (path.isEmpty() || !QFileInfo::exists(path)) return false;
   auto* socket = new QLocalSocket(owner);
   connect(socket, &QLocalSocket::connected, socket, [socket] {
     socket->write(kRestoreCommand);
-    socket->disconnectFromServer();  // after the bytes are out
+    // Into the socket now: waiting for the event loop would leave the command to
+    // whatever runs next, and the running copy drops a peer that stays silent.
+    socket->flush();
+  });
+  auto answer = std::make_shared<QByteArray>();
+  connect(socket, &QLocalSocket::readyRead, socket, [socket, answer, shown] {
+    answer->append(socket->read(kMaxAnswer + 1 - answer->size()));
+    if (answer->size() <= kMaxAnswer && !answer->endsWith('\n')) return;
+    if (const std::optional<QRect> area = ReadShownAnswer(*answer); area && shown) shown(*area);
+    socket->abort();
+    socket->deleteLater();
   });
   connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
   connect(socket, &QLocalSocket::errorOccurred, socket, &QObject::deleteLater);
@@ -112,8 +161,29 @@ SingleInstance::SingleInstance(const QString& lockPath, QObject* parent)
 
 bool SingleInstance::RefuseSecondInstance() {
   if (lock_.acquire() == InstanceLock::Result::AlreadyRunning) {
-    InstanceChannel::AskToRestore(channel_.path(), this);
-    ShowPreviousInstanceMessage();
+    // The command goes first: making the message box may wait on the desktop (its
+    // session bus, the theme) for seconds.
+    auto box = std::make_shared<QPointer<QMessageBox>>();
+    InstanceChannel::AskToRestore(channel_.path(), this, [box](QRect area) {
+      // The running copy's window has just come forward, maybe above this message:
+      // the message goes in front of it, centred on it.
+      QMessageBox* message = box->data();
+      if (!message) return;
+      const QSize size = message->isVisible() ? message->frameGeometry().size() : message->sizeHint();
+      PlaceWindow(message, area.center() - QPoint(size.width() / 2, size.height() / 2));
+      message->raise();
+      message->activateWindow();
+    });
+    QMessageBox message(kPreviousInstanceMessage.icon,
+                        QString::fromUtf8(kPreviousInstanceMessage.title),
+                        QString::fromUtf8(kPreviousInstanceMessage.text), QMessageBox::Ok);
+    message.setTextFormat(Qt::PlainText);
+    // Another program's window comes forward at the same moment; a window manager
+    // that keeps the focus there must not bury the message behind it.
+    message.setWindowFlag(Qt::WindowStaysOnTopHint);
+    *box = &message;
+    QTimer::singleShot(kUnansweredMessageMs, &message, &QMessageBox::accept);
+    message.exec();
     return true;
   }
   // Without a lock (no runtime folder) nobody can tell who listens: no socket then.

@@ -7,7 +7,10 @@
 #include <QLockFile>
 #include <QLocalServer>
 #include <QObject>
+#include <QRect>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class InstanceLock {
  public:
@@ -36,11 +39,18 @@ class InstanceLock {
 
 // The running program's end of the socket.  It accepts one fixed command from the
 // same user, "restore" and a line feed, and drops every connection that sends
-// anything else, sends more, or stays longer than a moment.
+// anything else, sends more, or stays longer than a moment.  Once the window is
+// back it answers where it is ("shown X Y WIDTH HEIGHT" and a line feed), so that
+// the second start can put its message in front of it.
 class InstanceChannel : public QObject {
   Q_OBJECT
  public:
   static constexpr const char* kRestoreCommand = "restore\n";
+
+  // The answer to a restore command, and how the asking side reads it back (nothing
+  // when the text is not a whole, sane answer).
+  static QByteArray ShownAnswer(const QRect& area);
+  static std::optional<QRect> ReadShownAnswer(const QByteArray& answer);
 
   // "skyticker-<uid>.socket" in the lock's folder when that folder is private to
   // the user (owned by the user, no access for others); empty otherwise, and then
@@ -55,10 +65,17 @@ class InstanceChannel : public QObject {
   bool listening() const { return server_.isListening(); }
   const QString& path() const { return path_; }
 
-  // A second start: sends the restore command to the running copy without waiting;
-  // the sending finishes while the caller's message box is open.  False when there
-  // is no path or no socket to reach.
-  static bool AskToRestore(const QString& path, QObject* owner);
+  // A second start: sends the restore command to the running copy at once (it is in
+  // the socket before anything else of this process can hold the event loop up, such
+  // as a session bus that has to be started), without waiting for an answer.  When the
+  // running copy answers, shown gets where its window now is.  The socket belongs to
+  // owner.  False when there is no path or no socket to reach.
+  static bool AskToRestore(const QString& path, QObject* owner,
+                           std::function<void(QRect)> shown = {});
+
+  // Where the window that a restore command brought forward is, for the answer;
+  // unset or empty: no answer is sent.
+  void setShownArea(std::function<QRect()> area) { shownArea_ = std::move(area); }
 
  signals:
   void restoreRequested();
@@ -68,6 +85,7 @@ class InstanceChannel : public QObject {
 
   QString path_;
   QLocalServer server_;
+  std::function<QRect()> shownArea_;
 };
 
 // The lock and the socket together: what the program checks before anything else.
@@ -78,9 +96,13 @@ class SingleInstance : public QObject {
                           QObject* parent = nullptr);
 
   // True when another copy of this user runs: it has been asked to bring its window
-  // back and the user has been told ("Previous Instance"); the process should end.
+  // back and the user has been told ("Previous Instance", kept above other windows
+  // and moved in front of the window that came back); the process should end.
   // Otherwise the lock is ours (asking again keeps it) and the socket listens.
   bool RefuseSecondInstance();
+
+  // Where this copy's window is after a later start asked for it (see InstanceChannel).
+  void setShownArea(std::function<QRect()> area) { channel_.setShownArea(std::move(area)); }
 
   const InstanceLock& lock() const { return lock_; }
   const InstanceChannel& channel() const { return channel_; }

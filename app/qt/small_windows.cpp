@@ -39,6 +39,10 @@ const char* const kTrayNoticeStandIn =
     "Sky Ticker is now running in the system tray, showing the current temperature.\n"
     "Double-click the temperature box to reopen it.\n"
     "Exit in the File menu ends it.";
+const char* const kTrayNoticeClickStandIn =
+    "Sky Ticker is now running in the system tray, showing the current temperature.\n"
+    "Click the temperature box to reopen it.\n"
+    "Exit in the File menu ends it.";
 
 // Credits of the About box (the version is the project's).
 const char* const kDate = "21 Aug 05";
@@ -58,21 +62,6 @@ QPushButton* MakeOkButton(QWidget* parent, int x, int y) {
   button->setGeometry(x, y, kButtonWidth, kButtonHeight);
   button->setDefault(true);
   return button;
-}
-
-// Centred on the owner window while it is shown; otherwise (first run, or the window
-// hidden in the tray) on the screen, where the window system would put it in a corner.
-void CentreOnOwner(QWidget* window) {
-  const QWidget* owner = window->parentWidget();
-  QRect area;
-  if (owner && owner->isVisible()) {
-    area = owner->frameGeometry();
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    area = screen->geometry();
-  } else {
-    return;
-  }
-  PlaceWindow(window, area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 // A borderless picture window: the picture fills the client area, the "Ok" button
@@ -180,15 +169,16 @@ void frmOpening::showEvent(QShowEvent* event) {
 
 // ---- frmSysTrayShow
 
-frmSysTrayShow::frmSysTrayShow(QWidget* parent, const QString& folder)
+frmSysTrayShow::frmSysTrayShow(QWidget* parent, const QString& folder, bool singleClick)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), imgShow(new QLabel(this)) {
   setObjectName(QStringLiteral("frmSysTrayShow"));
   setWindowTitle(QStringLiteral("Sky Ticker in the System Tray"));
   const QSize size(300, 150);
   imgShow->setObjectName(QStringLiteral("imgShow"));
   cmdOk = FramelessPictureWindow(this, imgShow, size);
-  imgShow->setPixmap(PictureOrStandIn(Artwork(folder, kTrayNoticePicture), size,
-                                      QString::fromLatin1(kTrayNoticeStandIn)));
+  imgShow->setPixmap(PictureOrStandIn(
+      Artwork(folder, singleClick ? kTrayNoticeClickPicture : kTrayNoticePicture), size,
+      QString::fromLatin1(singleClick ? kTrayNoticeClickStandIn : kTrayNoticeStandIn)));
   cmdOk->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(173, 216, 230); "
                                       "color: black; border: 1px solid rgb(90, 120, 150); }"));
   connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -18,6 +18,8 @@ class QTimer;
 inline constexpr const char* kSplashPicture = "splash.png";
 inline constexpr const char* kOpeningPicture = "opening.png";
 inline constexpr const char* kTrayNoticePicture = "traynotice.png";
+// The notice for trays that open a program with a single click (StatusNotifierItem).
+inline constexpr const char* kTrayNoticeClickPicture = "traynotice-click.png";
 inline constexpr const char* kAboutPicture = "about.png";
 
 // The picture file scaled to size, or, when it cannot be read, a light panel of
@@ -64,11 +66,14 @@ class frmOpening : public QDialog {
   bool beeped_ = false;
 };
 
-// Tray notice: no border, 300 x 150, the notice picture and a light blue "Ok".
+// Tray notice: no border, 300 x 150, the notice picture and a light blue "Ok".  It
+// says to double-click the icon, or to click it where one click opens the program
+// (singleClick: the StatusNotifierItem trays).
 class frmSysTrayShow : public QDialog {
   Q_OBJECT
  public:
-  explicit frmSysTrayShow(QWidget* parent = nullptr, const QString& folder = {});
+  explicit frmSysTrayShow(QWidget* parent = nullptr, const QString& folder = {},
+                          bool singleClick = false);
 
   QLabel* imgShow;
   QPushButton* cmdOk;

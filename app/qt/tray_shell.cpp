@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +14,40 @@
 #include "display/panel.h"
 
 namespace {
+
+// Keys held down since before the window came back (Ctrl+S that sent it to the tray,
+// still down as a tray click brings it back) reach it as fresh presses, which the
+// keyboard's repeat makes of a held key, and would run their shortcut again at once.
+// Until the held modifier keys are let go, key presses do nothing.
+class HeldKeysGuard : public QObject {
+ public:
+  HeldKeysGuard(QObject* parent, Qt::KeyboardModifiers held) : QObject(parent), held_(held) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+      return false;
+    if (!(QGuiApplication::queryKeyboardModifiers() & held_)) {
+      qApp->removeEventFilter(this);
+      deleteLater();
+      return false;
+    }
+    if (type == QEvent::ShortcutOverride) event->accept();  // taken: no shortcut runs
+    return type != QEvent::KeyRelease;
+  }
+
+ private:
+  Qt::KeyboardModifiers held_;
+};
+
+void IgnoreKeysHeldSinceBefore(QObject* owner) {
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers() &
+                                     (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (held) new HeldKeysGuard(owner, held);
+}
 
 template <typename Window>
 bool AnyShown() {
@@ -33,6 +68,12 @@ TrayShell::TrayShell(TrayShellContext context, QObject* parent)
     instance_ = ownInstance_.get();
   }
   connect(instance_, &SingleInstance::restoreRequested, this, &TrayShell::RestoreRequest);
+  // What a later start's message is put in front of: what the restore brought forward.
+  instance_->setShownArea([window = QPointer<QWidget>(context_.window)]() -> QRect {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front || !front->isVisible()) front = window;
+    return front && front->isVisible() ? front->frameGeometry() : QRect();
+  });
   connect(&NotifyArea::Instance(), &NotifyArea::trayEvent, this, &TrayShell::OnTrayEvent);
   if (context_.window) context_.window->installEventFilter(this);
   BuildTrayMenu();
@@ -116,6 +157,10 @@ bool TrayShell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrayShell::ShowSplash() {
+  if (context_.splash) {
+    context_.splash->exec();
+    return;
+  }
   frmSplash splash(nullptr, context_.dataFolder);
   splash.exec();
 }
@@ -181,6 +226,7 @@ void TrayShell::RestoreFromTray() {
     window->raise();
     window->activateWindow();
     window->setFocus(Qt::OtherFocusReason);
+    IgnoreKeysHeldSinceBefore(this);
   }
 }
 
@@ -246,7 +292,9 @@ void TrayShell::TrayNoticeCheck() {
   // Cleared and saved before the notice opens: it is shown once per settings file.
   settings->ShowTrayNotice = 0;
   if (context_.saveSettings) context_.saveSettings();
-  frmSysTrayShow notice(context_.window, context_.dataFolder);
+  // One click opens the program on a StatusNotifierItem tray, a double-click on XEmbed.
+  frmSysTrayShow notice(context_.window, context_.dataFolder,
+                        NotifyArea::Instance().trayKind() == TrayKind::StatusNotifier);
   notice.exec();
 }
 

@@ -16,6 +16,7 @@
 #include "app/qt/tray.h"
 #include "display/qt/tray_tile.h"
 
+class QDialog;
 class QMenu;
 class QWidget;
 struct PanelModel;
@@ -31,6 +32,9 @@ struct TrayShellContext {
   std::string maker;                        // the maker's web server root (About box)
   QString dataFolder;                       // the small windows' artwork; empty: current directory
   QString lockPath = InstanceLock::DefaultLockPath();
+  // The splash when the program put it on screen before making anything else (it
+  // must outlive the shell); none: ShowSplash makes one.
+  QDialog* splash = nullptr;
   // The single-instance check when the program made it before anything else (it
   // must outlive the shell); none: the shell keeps its own at lockPath.
   SingleInstance* instance = nullptr;
@@ -46,7 +50,8 @@ class TrayShell : public QObject {
   explicit TrayShell(TrayShellContext context, QObject* parent = nullptr);
   ~TrayShell() override;  // removes the icon, so none is left behind
 
-  // Start-up step 1: the splash, modally, for its 3800 ms.
+  // Start-up step 1: the splash, modally, for its 3800 ms (counted from when it
+  // went on screen).
   void ShowSplash();
   // Start-up step 2: true when another instance of this user runs; it has been
   // asked to bring its window back, the user has been told ("Previous Instance")

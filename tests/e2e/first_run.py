@@ -280,7 +280,7 @@ def main():
     return xsession.run_scenario(
         "first_run", args.out,
         lambda session, work, runtime, out: walk(session, program, work, runtime, out),
-        logs=("program.log", "second.log"))
+        logs=("program.log", "second.log"), bus=False)
 
 
 if __name__ == "__main__":

@@ -5,18 +5,20 @@ A private session bus (dbus-daemon) carries a StatusNotifierWatcher with a host
 (sni_host.py); there is no XEmbed tray.  The program starts with a chosen station;
 closing the window registers its item, which offers the temperature tile at every
 size and the tip text; the host's Activate brings the window back and the item goes;
-the item's menu (DBusMenu) runs "Update Now", "Restore" and "Exit"; after Exit no
-item is left.
+the same after File, To System Tray by Ctrl+S; a second start after the close box
+and after Ctrl+S brings the window back with its message on top; the item's menu
+(DBusMenu) runs "Update Now", "Restore" and "Exit"; after Exit no item is left.
 """
 
 import os
 import sys
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import wait_for  # noqa: E402
-from first_run import MAIN, check, expect_equal  # noqa: E402
+from first_run import MAIN, PREVIOUS, check, expect_equal  # noqa: E402
 
 try:
     import dbus
@@ -39,17 +41,7 @@ class Host:
 
     def __init__(self, session):
         self.session = session
-        daemon = session.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--print-address=1"], log="dbus-daemon.log")
-        log = os.path.join(session.out_dir, "dbus-daemon.log")
-
-        def address():
-            check(daemon.poll() is None, "dbus-daemon ended")
-            with open(log) as f:
-                line = f.readline().strip()
-            return line if line.startswith("unix:") else None
-        self.address = wait_for("the private session bus", address, timeout=10)
-        session.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        self.address = session.bus_address  # the run's private session bus
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")
         self.host = session.start([sys.executable, script], log="sni-host.log")
         self.host_log = os.path.join(session.out_dir, "sni-host.log")
@@ -160,6 +152,45 @@ def walk(session, program_path, work, runtime, out):
     host.wait_no_item("the item to go after Activate")
     program.wait_state("the window shown", lambda s: s["visible"], timeout=8)
 
+    # The same after File, To System Tray by its shortcut, and the window stays, even
+    # when the keys are still held down as the click brings it back (the shortcut
+    # repeating into the window hid it again).
+    main = session.wait_window(MAIN)
+    session.xdotool("windowfocus", "--sync", main.id)
+    session.xdotool("keydown", "ctrl+s")
+    try:
+        session.wait_gone(MAIN)
+        host.activate(host.wait_item())
+        session.wait_window(MAIN, timeout=10)
+        time.sleep(1.0)  # held: the keyboard repeats
+    finally:
+        session.xdotool("keyup", "ctrl+s")
+    host.wait_no_item("the item to go after Activate")
+    time.sleep(0.3)
+    check(session.x.find(MAIN) and not host.registered(), "the window went back to the tray")
+
+    # A second start after the close box and after Ctrl+S brings the window back, with
+    # its message on top; answering it ends the second copy.
+    for n, how in enumerate(("close box", "ctrl+s")):
+        main = session.wait_window(MAIN)
+        if how == "ctrl+s":
+            session.keys(main, "ctrl+s")
+        else:
+            session.x.close_request(main.id)
+        session.wait_gone(MAIN)
+        host.wait_item()
+        second = xsession.Program(session, [program_path, "--demo"], work,
+                                  os.path.join(work, "second-state.json"), runtime,
+                                  "second-%d.log" % n)
+        box = session.wait_window(PREVIOUS, timeout=15)
+        main = session.wait_window(MAIN, timeout=10)
+        host.wait_no_item("the item to go after a second start (%s)" % how)
+        time.sleep(0.3)
+        check(session.stacking(box.id) > session.stacking(main.id),
+              "the Previous Instance message is behind the window (%s)" % how)
+        session.keys(box, "Return")
+        expect_equal(second.wait_exit(10), 0, "exit code of the second copy (%s)" % how)
+
     # The item's menu: Update Now asks for the weather again, the window stays hidden.
     hide(session)
     name = host.wait_item()
@@ -198,7 +229,8 @@ def main():
         print("SKIP: python3-gi is not installed")
         return xsession.SKIP
     return xsession.main("sni_tray", __doc__, walk,
-                         logs=("program.log", "sni-host.log", "dbus-daemon.log"),
+                         logs=("program.log", "second-0.log", "second-1.log", "sni-host.log",
+                               "dbus-daemon.log"),
                          tools=("dbus-daemon",), tray=False)
 
 

@@ -9,8 +9,9 @@ with the mouse where a user uses the mouse:
   closing, must not bring it back), and the close box afterwards still finds the
   icon in the tray;
 - the window manager's minimise button hides the window in the tray like the close box;
-- a second start while the window sits in the tray shows "Previous Instance", ends,
-  and the running copy's window comes back;
+- a second start while the window sits in the tray (after the close box, Ctrl+S or the
+  minimise button) brings the running copy's window back, with its "Previous Instance"
+  message on top of it; answering it ends the second copy;
 - without a tray, the minimise button leaves the window minimised on the taskbar,
   from where it comes back (a second start brings it back too);
 - File, Exit clicked in the menu ends the program and leaves no icon.
@@ -158,6 +159,11 @@ def walk(session, program_path, work, runtime, out):
     click_ok(session, opening, 618, 533)
     chooser = settled(session, CHOOSER)
     session.screenshot("chooser")
+    # Centred on the screen (the main window is not shown yet), not in its corner.
+    screen = session.x.window(session.x.root)
+    cx, cy = chooser.centre()
+    check(abs(cx - screen.width // 2) <= 40 and abs(cy - screen.height // 2) <= 60,
+          "the first chooser is not centred: %r" % chooser)
     session.click(*title_button(session, chooser, "close"))
     session.wait_gone(CHOOSER)
     lines = program.settings_text().splitlines()
@@ -209,16 +215,25 @@ def walk(session, program_path, work, runtime, out):
     wait_for("the tray icon to go", lambda: not session.tray_icons())
     check(not session.x.iconic(main.id), "the window came back minimised")
 
-    # (c) A second start while the window sits in the tray.
-    session.click(*title_button(session, main, "close"))
-    session.wait_gone(MAIN)
-    wait_for("the tray icon", session.tray_icons)
-    second, box = second_start(session, argv, work, runtime, "second")
-    main = settled(session, MAIN, timeout=10)
-    wait_for("the tray icon to go", lambda: not session.tray_icons())
-    session.screenshot("second-start")
-    answer_second(session, second, box)
-    check(program.alive(), "the first copy ended with the second")
+    # (c) A second start while the window sits in the tray, whatever put it there: the
+    # window comes back and the message is on top of it.
+    for way in ("close", "ctrl+s", "minimise"):
+        if way == "ctrl+s":
+            session.keys(main, "ctrl+s")
+        else:
+            session.click(*title_button(session, main, way))
+        session.wait_gone(MAIN)
+        wait_for("the tray icon", session.tray_icons)
+        second, box = second_start(session, argv, work, runtime, "second-" + way.replace("+", ""))
+        main = settled(session, MAIN, timeout=10)
+        wait_for("the tray icon to go", lambda: not session.tray_icons())
+        box = settled(session, PREVIOUS)
+        check(session.stacking(box.id) > session.stacking(main.id),
+              "the Previous Instance message is behind the window (after %s)" % way)
+        session.screenshot("second-start-" + way)
+        answer_second(session, second, box)
+        check(program.alive(), "the first copy ended with the second")
+        check(not session.x.iconic(main.id), "the window came back minimised")
 
     # (a) without a tray: the minimise leaves the window on the taskbar.
     session.stop_tray()
@@ -253,7 +268,8 @@ def walk(session, program_path, work, runtime, out):
 
 def main():
     return xsession.main("strands", __doc__, walk,
-                         logs=("program.log", "second.log", "third.log", "openbox.log"),
+                         logs=("program.log", "second-close.log", "second-ctrls.log", "second-minimise.log",
+                               "third.log", "openbox.log"),
                          tools=("openbox",), window_manager=True)
 
 

@@ -41,7 +41,8 @@ def wait_for(what, predicate, timeout=10.0, interval=0.05):
 
 
 def missing_tools(extra=()):
-    return [tool for tool in ("Xvfb", "trayer", "xdotool") + tuple(extra) if shutil.which(tool) is None]
+    return [tool for tool in ("Xvfb", "trayer", "xdotool", "dbus-daemon") + tuple(extra)
+            if shutil.which(tool) is None]
 
 
 # ---------------------------------------------------------------- pictures
@@ -349,11 +350,13 @@ class Session:
     processes started on it."""
 
     def __init__(self, out_dir, width=1280, height=1024, tray=True, window_manager=False,
-                 env=None):
+                 env=None, bus=True):
         self.out_dir = out_dir
         os.makedirs(out_dir, exist_ok=True)
         self.processes = []
         self.shot = 0
+        self.bus_dir = tempfile.mkdtemp(prefix="skyticker-e2e-bus-")
+        self.bus_address = None
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
@@ -377,6 +380,12 @@ class Session:
         for name in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
                      "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "XAUTHORITY"):
             self.env.pop(name, None)
+        if bus:
+            self.bus_address = self.start_bus()
+        else:
+            # A bare window manager has no session bus, and the program must not start
+            # one of its own (libdbus would autolaunch one on the X display).
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.bus_dir, "none")
         self.env.update(env or {})
         self.x = X11(self.display)
         self.wm = None
@@ -387,6 +396,17 @@ class Session:
         self.trayer = self.tray_panel = None
         if tray:
             self.start_tray()
+
+    def start_bus(self):
+        """A session bus of the run's own, as every desktop has, on a socket in a
+        folder of the run; its address goes into the environment of what starts later."""
+        socket = os.path.join(self.bus_dir, "bus")
+        self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    "--address=unix:path=" + socket], log="dbus-daemon.log")
+        wait_for("the private session bus", lambda: os.path.exists(socket), timeout=10)
+        address = "unix:path=" + socket
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        return address
 
     def _wm_running(self):
         return bool(self.x.property_cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK"))
@@ -454,6 +474,15 @@ class Session:
         return [w for w in shown
                 if not any(c.viewable and c.width > 4 for c in self.x.descendants(w.id))]
 
+    def stacking(self, wid):
+        """The place of the window's top-level ancestor among the root's children, bottom
+        to top (a window manager's frames stack there); -1 when it is not found."""
+        order = self.x.children(self.x.root)
+        for place, top in enumerate(order):
+            if top == wid or any(d.id == wid for d in self.x.descendants(top)):
+                return place
+        return -1
+
     def screenshot(self, step, area=None):
         """Keeps a picture of the screen (or of area, a Window or an (x, y, w, h))."""
         if isinstance(area, Window):
@@ -473,6 +502,7 @@ class Session:
                     p.kill()
                     p.wait()
         self.x.close()
+        shutil.rmtree(self.bus_dir, ignore_errors=True)
         if self.xvfb.poll() is None:
             self.xvfb.send_signal(signal.SIGTERM)
             try:

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QApplication>
 #include <QPointer>
@@ -455,6 +456,28 @@ TEST_F(MainWindowTest, TrayOnOpenHidesTheWindowRightAfterStartUp) {
   EXPECT_EQ(events, expected);
   EXPECT_TRUE(w.mnuToolsTray->isChecked());
   EXPECT_TRUE(w.tmr5Sec.isActive());
+}
+
+TEST_F(MainWindowTest, TheClockCaptionTicksOnlyWhileTheWindowIsShown) {
+  // Hidden in the tray the tick would only wake the program (and, without a network,
+  // retry the time servers every five seconds).
+  WriteSettings("English", "yes");
+  frmMain& w = Make();
+  ShellHooks hooks = RecordingHooks();
+  hooks.hideToTray = [&w] { w.hide(); };
+  hooks.minimiseHandling = [] {};
+  w.SetHooks(hooks);
+  ASSERT_TRUE(w.Startup());
+  ASSERT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.tmr5Sec.isActive()) << "started hidden in the tray";
+  QTest::qWait(50);  // the window system's late show of the window hidden since
+  EXPECT_FALSE(w.tmr5Sec.isActive());
+
+  w.show();
+  EXPECT_TRUE(w.tmr5Sec.isActive());
+  EXPECT_TRUE(w.mnuTime->title().startsWith(QStringLiteral("Currently: "))) << "written at once";
+  w.hide();
+  EXPECT_FALSE(w.tmr5Sec.isActive());
 }
 
 TEST_F(MainWindowTest, TrayOnOpenIsCaseSensitive) {

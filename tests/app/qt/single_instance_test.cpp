@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 #include "tests/app/qt/modal_answer.h"
 #include <sys/wait.h>
@@ -205,6 +208,79 @@ TEST_F(InstanceChannelTest, ASecondStartAsksTheFirstForItsWindowAndIsTold) {
   EXPECT_FALSE(second.channel().listening());
   EXPECT_TRUE(restores.size() == 1 || restores.wait(3000));
   EXPECT_EQ(restores.size(), 1);
+}
+
+TEST_F(InstanceChannelTest, TheCommandIsOutBeforeTheAskingSideRunsItsEventLoopAgain) {
+  // A second start may be held up right after asking (its message box waits on the
+  // desktop's session bus); the command must already be in the socket by then.
+  InstanceChannel channel(InstanceChannel::PathBeside(lockPath()));
+  ASSERT_TRUE(channel.Listen());
+  QSignalSpy spy(&channel, &InstanceChannel::restoreRequested);
+  {
+    QObject asking;
+    ASSERT_TRUE(InstanceChannel::AskToRestore(channel.path(), &asking));
+  }  // its socket is gone before this side's event loop ran once
+  EXPECT_TRUE(spy.wait(3000));
+}
+
+TEST_F(InstanceChannelTest, TheRunningCopySaysWhereItsWindowCameBack) {
+  const struct {
+    const char* what;
+    std::function<QRect()> area;
+    std::optional<QRect> told;
+  } cases[] = {
+      {"the window's place", [] { return QRect(-20, 40, 441, 260); }, QRect(-20, 40, 441, 260)},
+      {"nothing shown", [] { return QRect(); }, std::nullopt},
+      {"no way to tell", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstanceChannel channel(InstanceChannel::PathBeside(lockPath()));
+    channel.setShownArea(c.area);
+    ASSERT_TRUE(channel.Listen());
+    QSignalSpy restores(&channel, &InstanceChannel::restoreRequested);
+    std::optional<QRect> told;
+    QObject asking;
+    ASSERT_TRUE(InstanceChannel::AskToRestore(channel.path(), &asking, [&](QRect r) { told = r; }));
+    ASSERT_TRUE(restores.wait(3000));
+    // The socket goes once the running copy has answered or hung up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asking.findChildren<QLocalSocket*>().isEmpty(); }, 3000));
+    EXPECT_EQ(told, c.told);
+  }
+}
+
+TEST(InstanceAnswer, OnlyAWholeSaneAnswerIsRead) {
+  const QRect area(12, -30, 441, 260);
+  EXPECT_EQ(InstanceChannel::ShownAnswer(area), QByteArray("shown 12 -30 441 260\n"));
+  EXPECT_EQ(InstanceChannel::ReadShownAnswer(InstanceChannel::ShownAnswer(area)), area);
+  for (const char* bad : {"shown 12 -30 441 260", "shown 12 -30 441\n", "shown 12 -30 441 260 9\n",
+                          "shown 12 -30 0 260\n", "shown 12 -30 441 -5\n", "SHOWN 1 2 3 4\n",
+                          "shown 1 2 3 x\n", "shown 1  2 3 4\n", "shown 99999999 2 3 4\n", "\n",
+                          "shown 1 2 3 4\nshown 1 2 3 4\nshown 1 2 3 4\nshown 1 2 3 4\nshown 1 2\n"}) {
+    EXPECT_EQ(InstanceChannel::ReadShownAnswer(bad), std::nullopt) << bad;
+  }
+}
+
+TEST_F(InstanceChannelTest, TheSecondStartsMessageStaysOnTopInFrontOfTheWindowThatCameBack) {
+  SingleInstance first(lockPath());
+  ASSERT_FALSE(first.RefuseSecondInstance());
+  const QRect window(300, 200, 441, 260);
+  first.setShownArea([&] { return window; });
+
+  SingleInstance second(lockPath());
+  bool onTop = false;
+  QPoint centre;
+  ModalWatcher answer(5, [&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    centre = box->frameGeometry().center();
+    // Answered once it has been moved in front of the window.
+    if ((centre - window.center()).manhattanLength() <= 2) box->accept();
+  });
+  EXPECT_TRUE(second.RefuseSecondInstance());
+  EXPECT_TRUE(onTop);
+  EXPECT_LE((centre - window.center()).manhattanLength(), 2);
 }
 
 TEST_F(InstanceChannelTest, ASecondStartWithNobodyListeningIsStillRefused) {

@@ -167,6 +167,12 @@ TEST_F(SmallWindowsTest, PicturesComeFromTheDataFolderGivenElseTheCurrentDirecto
   ASSERT_TRUE(blue.save(QDir(data.path()).filePath(QStringLiteral("traynotice.png"))));
   frmSysTrayShow notice(nullptr, data.path());
   EXPECT_EQ(notice.imgShow->pixmap().toImage().pixelColor(10, 10), QColor(Qt::blue));
+  // A tray that opens the program with one click gets the notice that says "Click".
+  QImage green(300, 150, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(QDir(data.path()).filePath(QLatin1String(kTrayNoticeClickPicture))));
+  frmSysTrayShow click(nullptr, data.path(), true);
+  EXPECT_EQ(click.imgShow->pixmap().toImage().pixelColor(10, 10), QColor(Qt::green));
   frmSplash elsewhere(nullptr, data.path());  // no splash.png there: the drawn stand-in
   EXPECT_NE(elsewhere.picture->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
 }
@@ -230,6 +236,7 @@ TEST_F(SmallWindowsTest, ScaledScreensGetTheDoubleSizeArtworkOrASharpStandIn) {
   } cases[] = {{kSplashPicture, {550, 300}},
                {kOpeningPicture, {618, 533}},
                {kTrayNoticePicture, {300, 150}},
+               {kTrayNoticeClickPicture, {300, 150}},
                {kAboutPicture, {100, 239}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -449,6 +450,38 @@ TEST_F(TrayShellTest, ExitAndDestructionRemoveTheIcon) {
   ASSERT_TRUE(iconAdded());
   shell.reset();
   EXPECT_FALSE(iconAdded());
+}
+
+TEST_F(TrayShellTest, TheNoticeSaysHowThisTrayOpensTheWindow) {
+  // "Double-click" on an XEmbed tray, "Click" where one click opens the program.
+  QImage picture(300, 150, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(folder.filePath(QLatin1String(kTrayNoticePicture))));
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(folder.filePath(QLatin1String(kTrayNoticeClickPicture))));
+  const struct {
+    TrayKind kind;
+    QColor shown;
+  } cases[] = {{TrayKind::XEmbed, Qt::blue}, {TrayKind::StatusNotifier, Qt::green}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    NotifyArea::Instance().setTrayKind(c.kind);
+    settings.ShowTrayNotice = -1;
+    TrayShellContext context = Context();
+    context.dataFolder = folder.path();
+    shell = std::make_unique<TrayShell>(std::move(context));
+    shell->FillTrayRecord();
+    QColor seen;
+    ModalWatcher answer(5, [&](QWidget* modal) {
+      if (auto* notice = qobject_cast<frmSysTrayShow*>(modal)) {
+        seen = notice->imgShow->pixmap().toImage().pixelColor(10, 10);
+        notice->cmdOk->click();
+      }
+    });
+    shell->HideToTray();
+    EXPECT_EQ(seen, c.shown);
+    shell->RestoreFromTray();
+  }
 }
 
 TEST_F(TrayShellTest, SecondInstanceIsToldAndRefused) {
