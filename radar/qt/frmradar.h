@@ -27,6 +27,15 @@ class frmRadar : public QWidget {
   void tmrMinute_Timer();
   void tmr5Sec_Timer();
   void lblTime_DblClick();
+  // One step of the loop: the next frame, or the pause on the newest.
+  void tmrLoop_Timer();
+
+  // How long each frame of the loop shows, and how many steps the newest stays.
+  static constexpr int kLoopStepMs = 500;
+  static constexpr int kLoopHoldTicks = 3;
+  bool loopPlaying() const;
+  int loopFrame() const;
+  void SetLoopPlaying(bool play);
 
   int16_t currentProduct() const;
   ucRadar& ucRadar1();
@@ -39,6 +48,7 @@ class frmRadar : public QWidget {
  private:
   // The first product, shown at once, the clock text reset and the timers started.
   void Load();
+  void OnLoopChanged();
 
   struct Impl;
   Impl* impl_;
