@@ -111,7 +111,7 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   std::string stem = out;
   if (frames > 0 && stem.size() > 4 && LowerAscii(stem.substr(stem.size() - 4)) == ".png") stem.resize(stem.size() - 4);
   auto frameFile = [&](int n) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "-%02d", n);
     return stem + number + ".png";
   };

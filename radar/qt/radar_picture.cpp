@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "geo/basemap.h"
+#include "geo/labels.h"
 #include "geo/qt/basemap_painter.h"
 #include "radar/radar.h"
 
@@ -68,6 +69,42 @@ void PaintRings(QPainter& painter, const SiteProjection& projection, double rang
     painter.setPen(kInk);
     painter.drawText(QPointF(at.x + 2, at.y - 2), QString("%1 km").arg(radius));
   }
+}
+
+// "BISMARCK ND" -> "Bismarck ND": the words in title case, a state's two letters as they are.
+QString PlaceName(const std::string& raw) {
+  QStringList words = QString::fromStdString(raw).simplified().split(' ', Qt::SkipEmptyParts);
+  for (QString& w : words) {
+    if (w.size() > 2) w = w.left(1).toUpper() + w.mid(1).toLower();
+  }
+  return words.join(' ');
+}
+
+// The station's name beside its mark, white-edged so that it reads over echoes too.  The
+// place of the label is chosen like any place name's (geo/labels), the station always kept.
+void PaintSiteName(QPainter& painter, const SiteProjection& projection, const std::string& name, int width,
+                   int height) {
+  if (name.empty()) return;
+  const QString text = PlaceName(name);
+  painter.setFont(Font(12, true));
+  const QFontMetrics metrics(painter.font());
+  const GeoPoint site = projection.frame().site;
+  const PixelPoint at = projection.ToPixel(site.lat, site.lon);
+  const double w = metrics.horizontalAdvance(text), h = metrics.height();
+  // Right of the mark, or left of it when the right would leave the picture.
+  LabelCandidate right{LabelBox{at.x + 10, at.y - h - 2, w, h}, 0, false};
+  LabelCandidate left{LabelBox{at.x - 10 - w, at.y - h - 2, w, h}, 0, false};
+  const std::vector<LabelBox> bands{{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
+  std::vector<std::size_t> kept = ThinLabels({right}, bands, width, height);
+  const LabelBox box = kept.empty() ? left.box : right.box;
+  const QPointF base(box.x, box.y + metrics.ascent());
+  painter.setPen(QColor(255, 255, 255));
+  for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
+                           QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
+    painter.drawText(base + d, text);
+  }
+  painter.setPen(kInk);
+  painter.drawText(base, text);
 }
 
 void PaintSite(QPainter& painter, const SiteProjection& projection) {
@@ -152,6 +189,7 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
   painter.setRenderHint(QPainter::Antialiasing, true);
   PaintRings(painter, projection, frame.rangeKm);
   PaintSite(painter, projection);
+  PaintSiteName(painter, projection, parts.siteName, width, height);
   PaintCaption(painter, width, parts);
   const RadarLegendKind legend = IsRadarProductIndex(parts.productIndex)
                                      ? RadarProducts()[parts.productIndex].legend

@@ -80,16 +80,19 @@ void ucRadar::Start(const RadarRefreshPlan& plan, int16_t index, const std::stri
   if (!plan.url) return;
   Pending pending = Pending::Picture(index, site, plan.frame, plan.read);
   pending.refresh = ++refreshSerial_;
+  if (plan.frame) pending.siteName = siteName_;
   const QString tag = StartTry(*plan.url, pending);
   lastTag_ = tag;
   // Every layer of the list is known not to be served there.
   if (tag.isEmpty()) ShowNoData(true, pending);
 }
 
-std::optional<GeoPoint> ucRadar::SitePosition() const {
+std::optional<GeoPoint> ucRadar::SitePosition() {
+  siteName_.clear();
   if (settings_.RadarSiteId == kNoSite) return std::nullopt;
   const auto found = FindRadarSitePosition(settings_.RadarSiteId, stationFolder_);
   if (!found) return std::nullopt;
+  siteName_ = found->name;
   return GeoPoint{found->latitude, found->longitude};
 }
 
@@ -219,6 +222,7 @@ void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QS
   RadarPictureParts parts;
   parts.productIndex = pending.index;
   parts.site = pending.site;
+  parts.siteName = pending.siteName;
   parts.layer = layer;
   parts.message = message;
   if (times && times->current) parts.imageTime = TimeCaption(*times->current, true);
@@ -409,6 +413,7 @@ void ucRadar::OnFrame(const Pending& pending, const UrlReadResult& result) {
     RadarPictureParts parts;
     parts.productIndex = pending.index;
     parts.site = pending.site;
+    parts.siteName = pending.siteName;
     parts.layer = &result.picture;
     parts.imageTime = pending.frameTime;
     building_.frames[pending.frameIndex] =

@@ -101,6 +101,7 @@ class ucRadar : public QWidget {
     ReadKind kind = ReadKind::Picture;
     int16_t index = 0;
     std::string site;
+    std::string siteName;             // as the radar site file names it
     std::optional<RadarFrame> frame;  // a map layer composed into this frame
     RadarSourceRead read;             // the templates left to try when this one fails
     std::string url;                  // the GetMap of this try
@@ -160,7 +161,8 @@ class ucRadar : public QWidget {
   void OnFrame(const Pending& pending, const UrlReadResult& result);
   void StartLoop();
   LayerTimes LayerTimesFor(std::string_view doc, std::string_view layer) const;
-  std::optional<GeoPoint> SitePosition() const;
+  // The site's place from the radar site file; its name is kept in siteName_.
+  std::optional<GeoPoint> SitePosition();
   void Clear();
   void Print(const QString& text);
   void Show();
@@ -190,6 +192,7 @@ class ucRadar : public QWidget {
   bool loopAsked_ = false;  // the loop of the picture on screen was asked for
   int loopLength_ = 10;
   int refreshSerial_ = 0;
+  std::string siteName_;
   int loopSerial_ = 0;
   int16_t loopProduct_ = -1;
   LoopBuild building_;

@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "geo/basemap.h"
 #include "net/qt/url_read.h"
+#include "radar/qt/radar_picture.h"
 #include "radar/qt/ucradar.h"
 #include "radar/radar.h"
 #include "radar/radar_map.h"
@@ -723,6 +724,39 @@ TEST_F(RadarLayerTest, TheLoopAsksEachListedTimeAndKeepsTheFramesInOrder) {
   ASSERT_TRUE(WaitUntil([&] { return single.showsPicture() && reader.Outstanding() == 0; }));
   EXPECT_EQ(server.queries.size(), 1);
   EXPECT_TRUE(single.loopFrames().empty());
+}
+
+// The station is marked and named: its name from the radar site file beside the mark,
+// and nowhere else.
+TEST_F(RadarLayerTest, TheStationIsNamedBesideItsMark) {
+  // The site's place as the window reads it from the file.
+  const RadarFrame frame = FrameFor(0, {double(46.770833f), double(-100.76055f)}, 620, 620);
+  RadarPictureParts parts;
+  parts.site = "kbis";
+  const QImage bare = ComposeRadarPicture(frame, parts, SourceBaseMap());
+  parts.siteName = "BISMARCK ND";
+  const QImage named = ComposeRadarPicture(frame, parts, SourceBaseMap());
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 620; ++y) {
+    for (int x = 0; x < 620; ++x) {
+      if (bare.pixel(x, y) == named.pixel(x, y)) continue;
+      // Right of the mark at the centre, above its arm.
+      (x > 312 && x < 420 && y > 285 && y < 312 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+
+  // The window names the site from the site file.
+  settings.RadarSiteId = "kbis";
+  server.markLat = 46;
+  server.markLon = -102.5;
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+  const QImage shown = radar.canvas();
+  EXPECT_EQ(shown.copy(312, 285, 108, 27), named.convertToFormat(shown.format()).copy(312, 285, 108, 27));
 }
 
 }  // namespace
