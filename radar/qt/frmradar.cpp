@@ -207,7 +207,9 @@ void frmRadar::closeEvent(QCloseEvent* event) {
   // A closed window fetches nothing in the background.
   impl_->tmr5Sec->stop();
   impl_->tmrMinute->stop();
-  // The loop's pictures are kept only while the window is open.
+  // The loop's pictures are kept only while the window is open; a read still under
+  // way starts none.
+  impl_->radar->SetLoopLength(0);
   impl_->radar->DropLoop();
   impl_->closed = true;
   event->accept();
@@ -222,6 +224,7 @@ void frmRadar::showEvent(QShowEvent* event) {
 }
 
 void frmRadar::Load() {
+  impl_->radar->SetLoopLength(kLoopFrames);
   impl_->currentProduct = 0;
   impl_->minuteCount = 0;
   impl_->optRadType[0]->setChecked(true);

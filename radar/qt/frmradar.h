@@ -33,6 +33,7 @@ class frmRadar : public QWidget {
   // How long each frame of the loop shows, and how many steps the newest stays.
   static constexpr int kLoopStepMs = 500;
   static constexpr int kLoopHoldTicks = 3;
+  static constexpr int kLoopFrames = 10;
   bool loopPlaying() const;
   int loopFrame() const;
   void SetLoopPlaying(bool play);

@@ -289,6 +289,14 @@ TEST_F(RadarWindowTest, TheLoopPlaysPausesAndGoesWithTheWindow) {
   EXPECT_TRUE(radar.loopFrames().empty());
   EXPECT_FALSE(window.loopPlaying());
   EXPECT_TRUE(play->isHidden());
+  // A picture that comes after the close starts no loop.
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }, 15000));
+  EXPECT_TRUE(radar.loopFrames().empty());
+  // Opened again: the loop again.
+  window.show();
+  ASSERT_TRUE(WaitUntil([&] { return radar.loopFrames().size() == 10 && reader.Outstanding() == 0; }, 15000));
+  EXPECT_TRUE(play->isVisible());
 }
 
 }  // namespace
