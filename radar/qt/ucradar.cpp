@@ -401,6 +401,7 @@ void ucRadar::StartLoop() {
     frame.loopSerial = building_.serial;
     frame.frameIndex = i;
     frame.frameTime = TimeCaption(times[i].time, false);
+    frame.frameAt = times[i].time;
     const QString tag = NewTag();
     pending_[tag] = frame;
     reader_.Start(QString::fromStdString(frame.url), UrlRead::ResultKind::Picture, tag, UrlRead::kResynchronize);
@@ -415,7 +416,8 @@ void ucRadar::OnFrame(const Pending& pending, const UrlReadResult& result) {
     parts.site = pending.site;
     parts.siteName = pending.siteName;
     parts.layer = &result.picture;
-    parts.imageTime = pending.frameTime;
+    // Like the single picture, an old frame says how old it is.
+    parts.imageTime = TimeCaption(pending.frameAt, true);
     building_.frames[pending.frameIndex] =
         LoopFrame{ComposeRadarPicture(*pending.frame, parts, baseMap_), pending.frameTime};
   }

@@ -113,6 +113,7 @@ class ucRadar : public QWidget {
     int loopSerial = 0;
     size_t frameIndex = 0;
     QString frameTime;
+    UtcSeconds frameAt = 0;
     int refresh = 0;  // the refresh this read belongs to
 
     static Pending Picture(int16_t index, const std::string& site, const std::optional<RadarFrame>& frame,
