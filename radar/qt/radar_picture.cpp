@@ -80,24 +80,42 @@ QString PlaceName(const std::string& raw) {
   return words.join(' ');
 }
 
-// The station's name beside its mark, white-edged so that it reads over echoes too.  The
-// place of the label is chosen like any place name's (geo/labels), the station always kept.
-void PaintSiteName(QPainter& painter, const SiteProjection& projection, const std::string& name, int width,
-                   int height) {
+// The station's name beside its mark, white-edged so that it reads over echoes too.  Its
+// place is chosen like any place name's (geo/labels): below right of the mark, else
+// another corner, clear of the rings' distances and the caption and legend bands.
+void PaintSiteName(QPainter& painter, const SiteProjection& projection, double rangeKm, const std::string& name,
+                   int width, int height) {
   if (name.empty()) return;
   const QString text = PlaceName(name);
+  std::vector<LabelBox> taken{{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
+  {
+    // Where PaintRings writes the distances.
+    const QFontMetrics ringMetrics(Font(10, false));
+    for (double radius : RangeRingRadiiKm(rangeKm)) {
+      const GeoPoint east = Destination(projection.frame().site, 90, radius);
+      const PixelPoint p = projection.ToPixel(east.lat, east.lon);
+      const QString label = QString("%1 km").arg(radius);
+      taken.push_back({p.x + 2, p.y - 2 - ringMetrics.ascent(), double(ringMetrics.horizontalAdvance(label)),
+                       double(ringMetrics.height())});
+    }
+  }
   painter.setFont(Font(12, true));
   const QFontMetrics metrics(painter.font());
   const GeoPoint site = projection.frame().site;
   const PixelPoint at = projection.ToPixel(site.lat, site.lon);
-  const double w = metrics.horizontalAdvance(text), h = metrics.height();
-  // Right of the mark, or left of it when the right would leave the picture.
-  LabelCandidate right{LabelBox{at.x + 10, at.y - h - 2, w, h}, 0, false};
-  LabelCandidate left{LabelBox{at.x - 10 - w, at.y - h - 2, w, h}, 0, false};
-  const std::vector<LabelBox> bands{{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
-  std::vector<std::size_t> kept = ThinLabels({right}, bands, width, height);
-  const LabelBox box = kept.empty() ? left.box : right.box;
-  const QPointF base(box.x, box.y + metrics.ascent());
+  const double w = metrics.horizontalAdvance(text) + 2, h = metrics.height();
+  const LabelBox corners[] = {{at.x + 8, at.y + 3, w, h},
+                              {at.x + 8, at.y - 3 - h, w, h},
+                              {at.x - 8 - w, at.y + 3, w, h},
+                              {at.x - 8 - w, at.y - 3 - h, w, h}};
+  LabelBox box = corners[0];
+  for (const LabelBox& corner : corners) {
+    if (!ThinLabels({LabelCandidate{corner, 0, false}}, taken, width, height).empty()) {
+      box = corner;
+      break;
+    }
+  }
+  const QPointF base(box.x + 1, box.y + metrics.ascent());
   painter.setPen(QColor(255, 255, 255));
   for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
                            QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
@@ -189,7 +207,7 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
   painter.setRenderHint(QPainter::Antialiasing, true);
   PaintRings(painter, projection, frame.rangeKm);
   PaintSite(painter, projection);
-  PaintSiteName(painter, projection, parts.siteName, width, height);
+  PaintSiteName(painter, projection, frame.rangeKm, parts.siteName, width, height);
   PaintCaption(painter, width, parts);
   const RadarLegendKind legend = IsRadarProductIndex(parts.productIndex)
                                      ? RadarProducts()[parts.productIndex].legend

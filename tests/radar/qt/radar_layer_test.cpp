@@ -740,8 +740,8 @@ TEST_F(RadarLayerTest, TheStationIsNamedBesideItsMark) {
   for (int y = 0; y < 620; ++y) {
     for (int x = 0; x < 620; ++x) {
       if (bare.pixel(x, y) == named.pixel(x, y)) continue;
-      // Right of the mark at the centre, above its arm.
-      (x > 312 && x < 420 && y > 285 && y < 312 ? inside : outside) += 1;
+      // Below right of the mark at the centre.
+      (x > 312 && x < 420 && y > 310 && y < 332 ? inside : outside) += 1;
     }
   }
   EXPECT_GT(inside, 100);
@@ -756,7 +756,7 @@ TEST_F(RadarLayerTest, TheStationIsNamedBesideItsMark) {
   radar.RefreshNow(0);
   ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
   const QImage shown = radar.canvas();
-  EXPECT_EQ(shown.copy(312, 285, 108, 27), named.convertToFormat(shown.format()).copy(312, 285, 108, 27));
+  EXPECT_EQ(shown.copy(312, 310, 108, 22), named.convertToFormat(shown.format()).copy(312, 310, 108, 22));
 }
 
 }  // namespace
