@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,10 @@ constexpr const char* kHelp =
     "bytes, the milliseconds and what it found, or \"failed:\" and why.  The station,\n"
     "guidance station and radar site come from skyticker2.ini in the current directory\n"
     "when it exists (else KBIS); --station ID takes the guidance station and radar site\n"
-    "of ID from the station files in the current directory when they are there.  Each\n"
+    "of ID from the station files in the current directory when they are there.  After\n"
+    "the templates of a radar product of map layers, a line \"radarN layer NAME: ...\"\n"
+    "names the layer the radar window asks for: the first candidate its service's\n"
+    "capabilities list (\"-\" when none is).  Each\n"
     "read may take --timeout seconds (default 15).  Exit 0 when an observation and a\n"
     "time were obtained, 1 otherwise.\n";
 
@@ -126,6 +130,18 @@ int RunCheck(const std::vector<std::string>& argsIn) {
       add(SourceKind::Guidance, "guidance", url, "gfs-" + mos);
     }
   }
+  // The layer each radar product would ask for, from its service's capabilities.
+  struct Candidate {
+    std::string layer, capabilitiesUrl;
+  };
+  struct Capabilities {
+    QString tag;
+    bool done = false;
+    std::optional<std::string> doc;  // nullopt: not read
+    std::string error;
+  };
+  std::map<std::string, std::vector<Candidate>> candidates;
+  std::map<std::string, Capabilities> capabilities;
   for (int i = 0; i < kRadarProductCount; ++i) {
     const std::string key = "radar" + std::to_string(i);
     if (radarSite.empty() || radarSite == kNoSite) {
@@ -145,6 +161,10 @@ int RunCheck(const std::vector<std::string>& argsIn) {
     for (const std::string& tmpl : templates) {
       if (const auto url = RadarTemplateUrl(tmpl, i, radarSite, frame ? &*frame : nullptr)) {
         add(SourceKind::Radar, key, *url, "Radar");
+        if (const auto query = IsLayerTemplate(tmpl) ? LayerTimeQueryFor(*url) : std::nullopt) {
+          candidates[key].push_back({query->layer, query->url});
+          capabilities.emplace(query->url, Capabilities{});
+        }
       } else {
         sources.push_back({SourceKind::Radar, key, "-", {},
                            "radar site " + radarSite + " not in " + folder + "/" + kRadarSitesFile, {}});
@@ -161,6 +181,17 @@ int RunCheck(const std::vector<std::string>& argsIn) {
   cli::SetTransferTimeout(reader, timeout);
   int pending = 0;
   QObject::connect(&reader, &UrlRead::Completed, [&](const QString& tag, const UrlReadResult& r) {
+    for (auto& [url, c] : capabilities) {
+      if (c.tag != tag || c.done) continue;
+      c.done = true;
+      --pending;
+      const std::string_view bytes(r.bytes.constData(), static_cast<size_t>(r.bytes.size()));
+      if (r.ok && bytes.find("Capabilities") != std::string_view::npos) {
+        c.doc = std::string(bytes);
+      } else {
+        c.error = r.ok ? "no capabilities document" : r.error.toStdString();
+      }
+    }
     for (Source& s : sources) {
       if (s.tag != tag || s.outcome) continue;
       s.outcome = OutcomeOf(s, r);
@@ -174,7 +205,32 @@ int RunCheck(const std::vector<std::string>& argsIn) {
     reader.Start(QString::fromStdString(s.url),
                  picture ? UrlRead::ResultKind::Picture : UrlRead::ResultKind::RawBytes, s.tag);
   }
+  for (auto& [url, c] : capabilities) {
+    ++pending;
+    c.tag = QString::fromLatin1("caps-" + std::to_string(serial++));
+    reader.Start(QString::fromStdString(url), UrlRead::ResultKind::RawBytes, c.tag);
+  }
   cli::RunEventLoopUntil(reader, [&] { return pending == 0; }, timeout * 1000 + 2000);
+
+  // "radar0 layer kbis_bref_raw: the first of kbis_sr_bref, kbis_bref_raw, kbis_bref the service lists"
+  auto layerLine = [&](const std::string& key) {
+    const auto it = candidates.find(key);
+    if (it == candidates.end()) return std::string();
+    std::string names;
+    for (const Candidate& c : it->second) names += (names.empty() ? "" : ", ") + c.layer;
+    for (const Candidate& c : it->second) {
+      const Capabilities& caps = capabilities[c.capabilitiesUrl];
+      if (!caps.doc) {
+        return key + " layer " + c.layer + ": capabilities not read (" +
+               (caps.done ? caps.error : "no answer within " + std::to_string(timeout) + " s") +
+               "); the candidates " + names + " are tried in order";
+      }
+      if (CapabilitiesListLayer(*caps.doc, c.layer)) {
+        return key + " layer " + c.layer + ": the first of " + names + " the service lists";
+      }
+    }
+    return key + " layer -: the service lists none of " + names;
+  };
 
   bool observation = false, time = false;
   for (const Source& s : sources) {
@@ -191,6 +247,11 @@ int RunCheck(const std::vector<std::string>& argsIn) {
       o.failure = "no answer within " + std::to_string(timeout) + " s";
     }
     std::cout << CheckLine(o) << '\n';
+    // After a radar product's last template, the layer it would ask for.
+    const size_t index = static_cast<size_t>(&s - sources.data());
+    if (s.kind == SourceKind::Radar && (index + 1 == sources.size() || sources[index + 1].key != s.key)) {
+      if (const std::string line = layerLine(s.key); !line.empty()) std::cout << line << '\n';
+    }
     if (o.ok && s.kind == SourceKind::Observation) observation = true;
     if (o.ok && s.kind == SourceKind::Time) time = true;
   }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QString>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* kName = "radar";
 constexpr const char* kUsage =
-    "radar [--site ID] [--product N] [--out FILE.png] [--timeout SECONDS] "
+    "radar [--site ID] [--product N] [--out FILE.png] [--frames N] [--timeout SECONDS] "
     "[--endpoints FILE] [--endpoint KEY=VALUE]...";
 
 constexpr const char* kHelp =
@@ -35,7 +36,10 @@ constexpr const char* kHelp =
     "named as in radar-out.stn (lower case), which is read from the current directory,\n"
     "and so is basemap.dat.  Waits at most --timeout seconds (default 30).  Exit 0 when\n"
     "the picture holds what the server sent; exit 1 with the reason when it shows a\n"
-    "message instead (the picture is written all the same).\n";
+    "message instead (the picture is written all the same).  --frames N (1 to 10)\n"
+    "writes the N latest pictures of the loop the radar window plays, each asked for\n"
+    "with its time, as FILE-01.png ... FILE-NN.png (oldest first), one line each; a\n"
+    "service that lists no times gives the one picture as FILE-01.png.\n";
 
 // Widgets need an application object; the command never opens a window, so it draws
 // offscreen unless told otherwise.  It lives until the command ends, after everything
@@ -57,6 +61,7 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   Settings settings = cli::UserSettings("radar");
   int product = 0;
   int timeout = 30;
+  int frames = 0;  // 0: the one picture, as FILE
   std::string out = "radar.png";
   for (size_t i = 0; i < args.size(); ++i) {
     bool missing = false;
@@ -71,6 +76,10 @@ int RunRadar(const std::vector<std::string>& argsIn) {
     } else if (auto o = OptionValue(args, i, "--out", missing)) {
       if (o->empty()) return cli::UsageError(kName, "radar: --out needs a file name");
       out = *o;
+    } else if (auto f = OptionValue(args, i, "--frames", missing)) {
+      const auto n = WholeSeconds(*f);
+      if (!n || *n > 10) return cli::UsageError(kName, "radar: --frames is a number from 1 to 10");
+      frames = *n;
     } else if (auto t = OptionValue(args, i, "--timeout", missing)) {
       const auto seconds = WholeSeconds(*t);
       if (!seconds) return cli::UsageError(kName, "radar: --timeout wants whole seconds from 1 to 3600");
@@ -87,31 +96,54 @@ int RunRadar(const std::vector<std::string>& argsIn) {
   cli::SetTransferTimeout(reader, timeout);
   const std::string folder = DataFolder(cli::Files());
   ucRadar radar(settings, endpoints, reader, nullptr, folder);
+  // The loop's frames are read only when asked for.
+  radar.SetLoopLength(frames);
   std::string mapError;
   if (!SharedBaseMap(folder, &mapError)) {
     std::cerr << "skyticker-cli: radar: " << mapError << "; composed pictures show no map\n";
   }
   radar.RefreshNow(static_cast<int16_t>(product));
-  // The picture and, for a map layer, the capabilities that tell its time.
+  // The picture and, for a map layer, the capabilities that tell its time (and the loop).
   cli::RunEventLoopUntil(
       reader, [&] { return !radar.waiting() && reader.Outstanding() == 0; }, timeout * 1000 + 1000);
 
-  if (!radar.canvas().save(QString::fromStdString(out), "PNG")) {
-    std::cerr << "skyticker-cli: radar: cannot write " << out << '\n';
+  // FILE.png -> FILE-01.png ...
+  std::string stem = out;
+  if (frames > 0 && stem.size() > 4 && LowerAscii(stem.substr(stem.size() - 4)) == ".png") stem.resize(stem.size() - 4);
+  auto frameFile = [&](int n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%02d", n);
+    return stem + number + ".png";
+  };
+  const std::string first = frames > 0 ? frameFile(1) : out;
+  if (!radar.canvas().save(QString::fromStdString(first), "PNG")) {
+    std::cerr << "skyticker-cli: radar: cannot write " << first << '\n';
     return 1;
   }
   const std::string what = std::string(RadarProducts()[product].caption) + ", " + settings.RadarSiteId;
   if (radar.waiting()) {
     std::cerr << "skyticker-cli: radar: no reply from the radar server within " << timeout
-              << " seconds; " << out << " shows the wait text (" << what << ")\n";
+              << " seconds; " << first << " shows the wait text (" << what << ")\n";
     return 1;
   }
   if (!radar.showsPicture()) {
-    std::cerr << "skyticker-cli: radar: " << out << " shows \""
+    std::cerr << "skyticker-cli: radar: " << first << " shows \""
               << radar.printedLines().join(" ").trimmed().toStdString() << "\" (" << what << ")\n";
     return 1;
   }
-  std::cout << out << ": " << what;
+  const auto& loop = radar.loopFrames();
+  if (frames > 1 && loop.size() >= 2) {
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const std::string file = frameFile(static_cast<int>(i) + 1);
+      if (!loop[i].picture.save(QString::fromStdString(file), "PNG")) {
+        std::cerr << "skyticker-cli: radar: cannot write " << file << '\n';
+        return 1;
+      }
+      std::cout << file << ": " << what << ", " << loop[i].imageTime.toStdString() << '\n';
+    }
+    return 0;
+  }
+  std::cout << first << ": " << what;
   if (!radar.imageTime().isEmpty()) std::cout << ", " << radar.imageTime().toStdString();
   std::cout << '\n';
   return 0;

@@ -212,14 +212,27 @@ Endpoints ClassicEndpoints(std::string_view baseUrl) {
 }
 
 std::array<std::string, 6> MapLayerRadarTemplates(std::string_view baseUrl) {
-  const std::string base = WithoutTrailingSlashes(baseUrl);
+  // A base with a query of its own (a CGI's map=...) keeps it after the path parts.
+  const size_t q = baseUrl.find('?');
+  const std::string base = WithoutTrailingSlashes(baseUrl.substr(0, q));
+  std::string own = q == std::string_view::npos ? std::string() : std::string(baseUrl.substr(q + 1));
+  if (!own.empty() && own.back() != '&') own += '&';
   // One transparent PNG for exactly the picture's box and size, in Web Mercator.
   const std::string query =
-      "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857&BBOX={bbox}"
+      "?" + own + "SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857&BBOX={bbox}"
       "&WIDTH={width}&HEIGHT={height}&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=";
   const std::string site = base + "/{site}/ows" + query + "{site}_";
   const std::string mosaic = base + "/{region}/{region}_cref_qcd/ows" + query + "{region}_cref_qcd";
-  return {site + "sr_bref", site + "sr_bref", mosaic, mosaic, site + "boha", site + "bdsa"};
+  // Each product's candidate layers in order of preference: the first one the service's
+  // capabilities list is asked for.
+  auto sites = [&](std::initializer_list<const char*> layers) {
+    std::string list;
+    for (const char* layer : layers) list += (list.empty() ? "" : " ") + site + layer;
+    return list;
+  };
+  const std::string reflectivity = sites({"sr_bref", "bref_raw", "bref"});
+  const std::string composite = sites({"cref"}) + " " + mosaic;
+  return {reflectivity, reflectivity, composite, composite, sites({"boha", "bohp"}), sites({"bdsa", "bstp"})};
 }
 
 std::optional<std::string> ApplyEndpointSetting(Endpoints& e, std::string_view rawKey,

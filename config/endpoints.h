@@ -53,10 +53,13 @@ inline constexpr std::array<const char*, 6> kClassicRadarDirs = {
 // The public map-layer (WMS) service the default radar templates ask.
 inline constexpr const char* kPublicRadarLayers = "https://opengeo.ncep.noaa.gov/geoserver";
 
-// The six radar templates of a GeoServer-style map-layer service at baseUrl: per-site
-// layers <site>_sr_bref (products 0 and 1), <site>_boha (4) and <site>_bdsa (5) at
-// baseUrl/<site>/ows, the regional mosaic <region>_cref_qcd (2 and 3) at
-// baseUrl/<region>/<region>_cref_qcd/ows.
+// The six radar template lists of a GeoServer-style map-layer service at baseUrl (its
+// own query, if any, kept): each product's candidate layers in order, per-site layers at
+// baseUrl/<site>/ows, the regional mosaic at baseUrl/<region>/<region>_cref_qcd/ows:
+//   0, 1  <site>_sr_bref <site>_bref_raw <site>_bref
+//   2, 3  <site>_cref <region>_cref_qcd
+//   4     <site>_boha <site>_bohp
+//   5     <site>_bdsa <site>_bstp
 std::array<std::string, 6> MapLayerRadarTemplates(std::string_view baseUrl);
 
 Endpoints DefaultEndpoints();

@@ -118,23 +118,66 @@ class RadarSourceRead {
 
 // The image time of a map layer: a map service tells, in its capabilities document, the
 // time of the picture a GetMap without TIME returns (the default of the layer's time
-// dimension).  The capabilities request goes to the GetMap URL's address with
-// SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities; layer is the LAYERS value.
-// nullopt for a URL that is no GetMap request with LAYERS.
+// dimension) and the times it can give.  The capabilities request goes to the GetMap
+// URL's address with the URL's own query items that are no GetMap parameters (a CGI's
+// map=, say), then SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities; layer is the
+// LAYERS value.  nullopt for a URL that is no GetMap request with one plain LAYERS name.
 struct LayerTimeQuery {
   std::string url;
   std::string layer;
 };
 std::optional<LayerTimeQuery> LayerTimeQueryFor(std::string_view getMapUrl);
 
-// The default time of the named layer (with or without a "workspace:" prefix) in a
-// WMS capabilities document: the default attribute of its time Dimension (or Extent),
-// else the last listed value; nullopt when the layer or its time is not there.
-std::optional<std::string> LayerDefaultTime(std::string_view capabilities, std::string_view layer);
+// A GetMap URL that asks for service exceptions as XML (EXCEPTIONS=XML, or the 1.1.1
+// name of it), so that an error is never drawn into a picture that looks like clear
+// weather; a URL that names its own EXCEPTIONS, or is no GetMap, is left as it is.
+std::string WithXmlExceptions(std::string_view url);
 
-// "2026-12-13T06:58:12.000Z" -> "Image time 2026-12-13 06:58 UTC"; nullopt for text that
-// is not an ISO 8601 UTC time.
-std::optional<std::string> ImageTimeCaption(std::string_view isoTime);
+// The GetMap URL with TIME=value (percent-encoded), replacing a TIME it had.
+std::string WithTime(std::string_view url, std::string_view value);
+
+// Seconds since 1970-01-01 00:00 UTC.
+using UtcSeconds = std::int64_t;
+
+// An ISO 8601 time as capabilities write it: YYYY-MM-DD, 'T', HH:MM with optional
+// seconds and fraction, then Z, a zone offset (+00:00, -05:00, -0500) or nothing (UTC).
+std::optional<UtcSeconds> ParseWmsTime(std::string_view text);
+// An ISO 8601 duration in days, hours, minutes, seconds and weeks ("PT5M", "P1DT6H");
+// nullopt for years or months (no fixed length), zero and malformed text.
+std::optional<std::int64_t> ParseWmsPeriod(std::string_view text);
+// "2026-12-13T06:58:00Z"
+std::string WmsTimeText(UtcSeconds t);
+
+// One time a layer can be asked for: the TIME value and the time it stands for.
+struct LayerTime {
+  std::string value;
+  UtcSeconds time = 0;
+};
+
+// The time dimension of one layer of a capabilities document.
+struct LayerTimes {
+  // The picture a GetMap without TIME gets: the dimension's default, or, when it has
+  // none or says "current", the latest time listed (the end of an interval).
+  std::optional<UtcSeconds> current;
+  // The latest times listed (intervals with a period counted back from their end),
+  // oldest first, at most `keep` of them; empty for a continuous interval.
+  std::vector<LayerTime> recent;
+};
+
+// The time dimension of the named layer (with or without a "workspace:" prefix, at any
+// depth of layer groups); nullopt when the layer is not there or has no time.
+std::optional<LayerTimes> LayerTimesIn(std::string_view capabilities, std::string_view layer,
+                                       size_t keep = 10);
+
+// Whether a capabilities document lists the named layer: a <Layer> whose <Name> is
+// the name, with or without its workspace prefix, at any depth.
+bool CapabilitiesListLayer(std::string_view capabilities, std::string_view layer);
+
+// "Image time 2026-12-13 06:58 UTC"
+std::string ImageTimeCaption(UtcSeconds t);
+// How old a picture is, when older than half an hour: "45 min old", "2 h old",
+// "3 d old"; empty when newer (or from a clock ahead of ours).
+std::string ImageAgeText(UtcSeconds imageTime, UtcSeconds now);
 
 // A radar frame older than this is said to be old.
 inline constexpr int kRadarImageStaleMinutes = 30;

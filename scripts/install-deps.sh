@@ -11,10 +11,11 @@ build_pkgs=(qt6-base-dev libqt6sql6-sqlite cmake g++ ninja-build libgtest-dev li
 # runs meet it as users do; xfce4-panel (with its settings store xfconf) is a tray host
 # written by others; the desktop-file, AppStream and packaging tools check the install
 # tree and the package (lintian is Debian's checker of the package); dunst is the
-# notification server of the weather-alert notification run.
+# notification server of the weather-alert notification run; MapServer and the GDAL
+# tools are the real map server of the radar integration test.
 desktop_pkgs=(xvfb xauth trayer xdotool x11-utils fonts-comic-neue fonts-liberation2 python3
   qt6-wayland weston dbus-daemon dbus-x11 python3-dbus python3-gi openbox xfce4-panel xfconf
-  desktop-file-utils appstream dpkg-dev file lintian dunst)
+  desktop-file-utils appstream dpkg-dev file lintian dunst cgi-mapserver mapserver-bin gdal-bin)
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
   desktop) want=("${desktop_pkgs[@]}") ;;

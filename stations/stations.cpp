@@ -125,6 +125,7 @@ struct ReportingStation {
 
 struct Site {
   std::string_view id;
+  std::string_view name;
   int32_t lat = 0;  // converted: hundredths, east positive
   int32_t lon = 0;
   float latDeg = 0;      // as written in the file
@@ -181,6 +182,7 @@ bool NextSite(FieldReader& r, Site& site) {
     }
     if (got == 5) {
       site.id = f[1];
+      site.name = f[2];
       site.lat = RoundToInt32(static_cast<double>(lat) * 100);
       site.lon = RoundToInt32(static_cast<double>(lonWest) * -100);
       site.latDeg = lat;
@@ -268,7 +270,8 @@ std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
   Site site;
   while (NextSite(r, site)) {
     if (site.id == siteId) {
-      return SitePosition{static_cast<double>(site.latDeg), -static_cast<double>(site.lonWestDeg)};
+      return SitePosition{static_cast<double>(site.latDeg), -static_cast<double>(site.lonWestDeg),
+                          std::string(site.name)};
     }
   }
   return std::nullopt;

@@ -43,6 +43,7 @@ std::string FindRadarSite(const Settings& settings, const std::string& folder = 
 struct SitePosition {
   double latitude = 0;
   double longitude = 0;
+  std::string name;  // as the file writes it ("BISMARCK ND")
 };
 std::optional<SitePosition> FindRadarSitePosition(const std::string& siteId,
                                                   const std::string& folder = ".");

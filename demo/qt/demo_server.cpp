@@ -1,12 +1,14 @@
 #include "demo/qt/demo_server.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
@@ -50,8 +52,18 @@ QByteArray ServiceException(const QString& text) {
          text.toHtmlEscaped().toUtf8() + "</ServiceException></ServiceExceptionReport>\n";
 }
 
+// The time of the demo's latest radar picture: now, to five minutes.  Nine more come
+// before it, one every five minutes, so that the radar window has a loop to show.
+constexpr int kDemoFrames = 10;
+constexpr int kDemoFrameMinutes = 5;
+
+QDateTime LatestFrameTime() {
+  const demo::UtcTime now = demo::UtcNow();
+  return QDateTime(QDate(now.year, now.month, now.day), QTime(now.hour, now.minute / 5 * 5), QTimeZone::utc());
+}
+
 // A capabilities document naming the layers of a workspace (or the one layer of a
-// layer's own address), each with the time of its sample picture: now, to five minutes.
+// layer's own address), each with the times of its sample pictures.
 QByteArray SampleCapabilities(const QString& path) {
   const QStringList parts = path.split('/', Qt::SkipEmptyParts);  // geoserver, ws, [layer,] ows
   QStringList layers;
@@ -60,14 +72,16 @@ QByteArray SampleCapabilities(const QString& path) {
   } else if (parts.size() == 3) {
     for (const char* product : {"_sr_bref", "_boha", "_bdsa"}) layers.append(parts[1] + product);
   }
-  const demo::UtcTime now = demo::UtcNow();
-  const QString time = QString::asprintf("%04d-%02d-%02dT%02d:%02d:00Z", now.year, now.month, now.day,
-                                         now.hour, now.minute / 5 * 5);
+  const QDateTime latest = LatestFrameTime();
+  QStringList times;
+  for (int i = kDemoFrames - 1; i >= 0; --i) {
+    times.append(latest.addSecs(-60 * kDemoFrameMinutes * i).toString("yyyy-MM-ddTHH:mm:00Z"));
+  }
   QByteArray doc = "<?xml version=\"1.0\"?>\n<WMS_Capabilities version=\"1.3.0\"><Capability><Layer>\n";
   for (const QString& layer : layers) {
     doc += "<Layer queryable=\"1\"><Name>" + layer.toHtmlEscaped().toUtf8() +
-           "</Name><Dimension name=\"time\" units=\"ISO8601\" default=\"" + time.toUtf8() + "\">" +
-           time.toUtf8() + "</Dimension></Layer>\n";
+           "</Name><Dimension name=\"time\" units=\"ISO8601\" default=\"" + times.back().toUtf8() + "\">" +
+           times.join(',').toUtf8() + "</Dimension></Layer>\n";
   }
   return doc + "</Layer></Capability></WMS_Capabilities>\n";
 }
@@ -97,6 +111,13 @@ QByteArray SampleLayer(const QUrlQuery& query, int& status, QByteArray& contentT
   for (int i = 0; boxOk && i < 4; ++i) b[i] = box[i].toDouble(&boxOk);
   if (!boxOk || !(b[2] > b[0]) || !(b[3] > b[1])) return ServiceException("BBOX must be minx,miny,maxx,maxy");
 
+  // An earlier picture shows the storms further west: they move east at 36 km/h.
+  double shiftKm = 0;
+  if (const QString time = QueryValue(query, "TIME"); !time.isEmpty()) {
+    const QDateTime at = QDateTime::fromString(time, Qt::ISODateWithMs);
+    if (!at.isValid()) return ServiceException("TIME must be an ISO 8601 time");
+    shiftKm = double(at.secsTo(LatestFrameTime())) / 100.0;
+  }
   const demo::SampleLayerKind kind = demo::SampleLayerKindOf(QueryValue(query, "LAYERS").toStdString());
   const bool rain = kind == demo::SampleLayerKind::OneHourPrecipitation ||
                     kind == demo::SampleLayerKind::StormTotalPrecipitation;
@@ -111,7 +132,7 @@ QByteArray SampleLayer(const QUrlQuery& query, int& status, QByteArray& contentT
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     const double north = (b[3] - (y + 0.5) * stepY - centreY) * kmPerMetre;
     for (int x = 0; x < width; ++x) {
-      const double east = (b[0] + (x + 0.5) * stepX - centreX) * kmPerMetre;
+      const double east = (b[0] + (x + 0.5) * stepX - centreX) * kmPerMetre + shiftKm;
       const double value = demo::SampleFieldAt(kind, east, north);
       if (value <= 0) continue;
       if (const auto colour = LegendColour(legend, value)) row[x] = 0xFF000000u | *colour;

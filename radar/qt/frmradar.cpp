@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -46,6 +48,11 @@ struct frmRadar::Impl {
   DoubleClickLabel* lblTime = nullptr;
   QTimer* tmr5Sec = nullptr;
   QTimer* tmrMinute = nullptr;
+  // The loop: play/pause, a frame slider, and the timer that steps through the frames.
+  QPushButton* cmdLoop = nullptr;
+  QSlider* sldFrame = nullptr;
+  QTimer* tmrLoop = nullptr;
+  int holdTicks = 0;  // ticks left on the newest frame before the loop starts over
   int16_t currentProduct = 0;
   int minuteCount = 0;
   bool closed = false;
@@ -106,6 +113,29 @@ frmRadar::frmRadar(const Settings& settings, const Endpoints& endpoints, UrlRead
   impl_->tmrMinute->setInterval(60000);
   connect(impl_->tmrMinute, &QTimer::timeout, this, &frmRadar::tmrMinute_Timer);
 
+  // The loop's controls sit in the free corner above Refresh and show only while the
+  // product has a loop.
+  impl_->cmdLoop = new QPushButton("Pause", this);
+  impl_->cmdLoop->setObjectName("cmdLoop");
+  impl_->cmdLoop->setGeometry(480, 624, 50, 22);
+  impl_->cmdLoop->setToolTip("Play or pause the loop of the latest radar pictures");
+  impl_->sldFrame = new QSlider(Qt::Horizontal, this);
+  impl_->sldFrame->setObjectName("sldFrame");
+  impl_->sldFrame->setGeometry(534, 626, 78, 18);
+  impl_->sldFrame->setToolTip("Radar picture of the loop (oldest left, newest right)");
+  impl_->sldFrame->setPageStep(1);
+  impl_->tmrLoop = new QTimer(this);
+  impl_->tmrLoop->setObjectName("tmrLoop");
+  impl_->tmrLoop->setInterval(kLoopStepMs);
+  connect(impl_->tmrLoop, &QTimer::timeout, this, &frmRadar::tmrLoop_Timer);
+  connect(impl_->cmdLoop, &QPushButton::clicked, this, [this] { SetLoopPlaying(!impl_->tmrLoop->isActive()); });
+  connect(impl_->sldFrame, &QSlider::valueChanged, this, [this](int i) { impl_->radar->ShowLoopFrame(i); });
+  // A frame chosen by hand stops the play.
+  connect(impl_->sldFrame, &QSlider::sliderPressed, this, [this] { SetLoopPlaying(false); });
+  connect(impl_->sldFrame, &QSlider::actionTriggered, this, [this](int) { SetLoopPlaying(false); });
+  connect(impl_->radar, &ucRadar::loopChanged, this, &frmRadar::OnLoopChanged);
+  OnLoopChanged();
+
   Load();
 }
 
@@ -139,6 +169,51 @@ void frmRadar::RefreshNow() {
   tmr5Sec_Timer();
 }
 
+void frmRadar::tmrLoop_Timer() {
+  const int frames = static_cast<int>(impl_->radar->loopFrames().size());
+  if (frames < 2) return;
+  const int at = impl_->sldFrame->value();
+  if (at >= frames - 1) {
+    // The newest picture stays up a while before the loop starts over.
+    if (impl_->holdTicks-- > 0) return;
+    impl_->sldFrame->setValue(0);
+    return;
+  }
+  impl_->sldFrame->setValue(at + 1);
+  if (at + 1 == frames - 1) impl_->holdTicks = kLoopHoldTicks;
+}
+
+void frmRadar::SetLoopPlaying(bool play) {
+  if (play && impl_->radar->loopFrames().size() >= 2) {
+    impl_->tmrLoop->start();
+    impl_->cmdLoop->setText("Pause");
+  } else {
+    impl_->tmrLoop->stop();
+    impl_->cmdLoop->setText("Play");
+  }
+}
+
+void frmRadar::OnLoopChanged() {
+  const int frames = static_cast<int>(impl_->radar->loopFrames().size());
+  const bool loop = frames >= 2;
+  impl_->cmdLoop->setVisible(loop);
+  impl_->sldFrame->setVisible(loop);
+  if (!loop) {
+    impl_->tmrLoop->stop();
+    return;
+  }
+  // A new loop plays from its oldest frame; the one on screen until then is the newest.
+  const QSignalBlocker quiet(impl_->sldFrame);
+  impl_->sldFrame->setRange(0, frames - 1);
+  impl_->sldFrame->setValue(frames - 1);
+  impl_->holdTicks = kLoopHoldTicks;
+  SetLoopPlaying(true);
+}
+
+bool frmRadar::loopPlaying() const { return impl_->tmrLoop->isActive(); }
+
+int frmRadar::loopFrame() const { return impl_->sldFrame->value(); }
+
 int16_t frmRadar::currentProduct() const { return impl_->currentProduct; }
 
 ucRadar& frmRadar::ucRadar1() { return *impl_->radar; }
@@ -147,6 +222,10 @@ void frmRadar::closeEvent(QCloseEvent* event) {
   // A closed window fetches nothing in the background.
   impl_->tmr5Sec->stop();
   impl_->tmrMinute->stop();
+  // The loop's pictures are kept only while the window is open; a read still under
+  // way starts none.
+  impl_->radar->SetLoopLength(0);
+  impl_->radar->DropLoop();
   impl_->closed = true;
   event->accept();
 }
@@ -160,6 +239,7 @@ void frmRadar::showEvent(QShowEvent* event) {
 }
 
 void frmRadar::Load() {
+  impl_->radar->SetLoopLength(kLoopFrames);
   impl_->currentProduct = 0;
   impl_->minuteCount = 0;
   impl_->optRadType[0]->setChecked(true);

@@ -31,6 +31,17 @@ class frmRadar : public QWidget {
   // asked for again and the three-minute count starts over.
   void RefreshNow();
 
+  // One step of the loop: the next frame, or the pause on the newest.
+  void tmrLoop_Timer();
+
+  // How long each frame of the loop shows, and how many steps the newest stays.
+  static constexpr int kLoopStepMs = 500;
+  static constexpr int kLoopHoldTicks = 3;
+  static constexpr int kLoopFrames = 10;
+  bool loopPlaying() const;
+  int loopFrame() const;
+  void SetLoopPlaying(bool play);
+
   int16_t currentProduct() const;
   ucRadar& ucRadar1();
 
@@ -42,6 +53,7 @@ class frmRadar : public QWidget {
  private:
   // The first product, shown at once, the clock text reset and the timers started.
   void Load();
+  void OnLoopChanged();
 
   struct Impl;
   Impl* impl_;

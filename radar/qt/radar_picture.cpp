@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "geo/basemap.h"
+#include "geo/labels.h"
 #include "geo/qt/basemap_painter.h"
 #include "radar/radar.h"
 
@@ -68,6 +69,60 @@ void PaintRings(QPainter& painter, const SiteProjection& projection, double rang
     painter.setPen(kInk);
     painter.drawText(QPointF(at.x + 2, at.y - 2), QString("%1 km").arg(radius));
   }
+}
+
+// "BISMARCK ND" -> "Bismarck ND": the words in title case, a state's two letters as they are.
+QString PlaceName(const std::string& raw) {
+  QStringList words = QString::fromStdString(raw).simplified().split(' ', Qt::SkipEmptyParts);
+  for (QString& w : words) {
+    if (w.size() > 2) w = w.left(1).toUpper() + w.mid(1).toLower();
+  }
+  return words.join(' ');
+}
+
+// The station's name beside its mark, white-edged so that it reads over echoes too.  Its
+// place is chosen like any place name's (geo/labels): below right of the mark, else
+// another corner, clear of the rings' distances and the caption and legend bands.
+void PaintSiteName(QPainter& painter, const SiteProjection& projection, double rangeKm, const std::string& name,
+                   int width, int height) {
+  if (name.empty()) return;
+  const QString text = PlaceName(name);
+  std::vector<LabelBox> taken{{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
+  {
+    // Where PaintRings writes the distances.
+    const QFontMetrics ringMetrics(Font(10, false));
+    for (double radius : RangeRingRadiiKm(rangeKm)) {
+      const GeoPoint east = Destination(projection.frame().site, 90, radius);
+      const PixelPoint p = projection.ToPixel(east.lat, east.lon);
+      const QString label = QString("%1 km").arg(radius);
+      taken.push_back({p.x + 2, p.y - 2 - ringMetrics.ascent(), double(ringMetrics.horizontalAdvance(label)),
+                       double(ringMetrics.height())});
+    }
+  }
+  painter.setFont(Font(12, true));
+  const QFontMetrics metrics(painter.font());
+  const GeoPoint site = projection.frame().site;
+  const PixelPoint at = projection.ToPixel(site.lat, site.lon);
+  const double w = metrics.horizontalAdvance(text) + 2, h = metrics.height();
+  const LabelBox corners[] = {{at.x + 8, at.y + 3, w, h},
+                              {at.x + 8, at.y - 3 - h, w, h},
+                              {at.x - 8 - w, at.y + 3, w, h},
+                              {at.x - 8 - w, at.y - 3 - h, w, h}};
+  LabelBox box = corners[0];
+  for (const LabelBox& corner : corners) {
+    if (!ThinLabels({LabelCandidate{corner, 0, false}}, taken, width, height).empty()) {
+      box = corner;
+      break;
+    }
+  }
+  const QPointF base(box.x + 1, box.y + metrics.ascent());
+  painter.setPen(QColor(255, 255, 255));
+  for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
+                           QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
+    painter.drawText(base + d, text);
+  }
+  painter.setPen(kInk);
+  painter.drawText(base, text);
 }
 
 void PaintSite(QPainter& painter, const SiteProjection& projection) {
@@ -152,6 +207,7 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
   painter.setRenderHint(QPainter::Antialiasing, true);
   PaintRings(painter, projection, frame.rangeKm);
   PaintSite(painter, projection);
+  PaintSiteName(painter, projection, frame.rangeKm, parts.siteName, width, height);
   PaintCaption(painter, width, parts);
   const RadarLegendKind legend = IsRadarProductIndex(parts.productIndex)
                                      ? RadarProducts()[parts.productIndex].legend

@@ -13,6 +13,7 @@ class BaseMap;
 struct RadarPictureParts {
   int productIndex = 0;
   std::string site;               // shown in upper case in the caption
+  std::string siteName;           // written beside the site mark ("BISMARCK ND"); empty: none
   const QImage* layer = nullptr;  // the map layer for exactly the frame's box; null: none
   QString message;                // shown over the map, e.g. why there is no layer
   QString imageTime;              // shown in the caption when the service gave one

@@ -1,8 +1,11 @@
 #include "radar/qt/ucradar.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
+#include <string_view>
 
 #include "config/endpoints.h"
 #include "config/settings.h"
@@ -74,13 +77,22 @@ void ucRadar::RequestRadarImage(int16_t index) {
 }
 
 void ucRadar::Start(const RadarRefreshPlan& plan, int16_t index, const std::string& site) {
-  if (plan.url) lastTag_ = StartImageRead(*plan.url, Pending::Picture(index, site, plan.frame, plan.read));
+  if (!plan.url) return;
+  Pending pending = Pending::Picture(index, site, plan.frame, plan.read);
+  pending.refresh = ++refreshSerial_;
+  if (plan.frame) pending.siteName = siteName_;
+  const QString tag = StartTry(*plan.url, pending);
+  lastTag_ = tag;
+  // Every layer of the list is known not to be served there.
+  if (tag.isEmpty()) ShowNoData(true, pending);
 }
 
-std::optional<GeoPoint> ucRadar::SitePosition() const {
+std::optional<GeoPoint> ucRadar::SitePosition() {
+  siteName_.clear();
   if (settings_.RadarSiteId == kNoSite) return std::nullopt;
   const auto found = FindRadarSitePosition(settings_.RadarSiteId, stationFolder_);
   if (!found) return std::nullopt;
+  siteName_ = found->name;
   return GeoPoint{found->latitude, found->longitude};
 }
 
@@ -93,17 +105,56 @@ QString ucRadar::NewTag() const {
   return tag;
 }
 
-QString ucRadar::StartImageRead(const std::string& url, const Pending& pending) {
+QString ucRadar::StartTry(std::string url, Pending pending) {
+  while (true) {
+    const std::optional<LayerTimeQuery> query = pending.frame ? LayerTimeQueryFor(url) : std::nullopt;
+    if (!query) return StartImageRead(url, pending);
+    const auto known = capabilities_.find(query->url);
+    if (known == capabilities_.end()) {
+      // The address's capabilities first: they say which layers are there, and the time.
+      Pending choice = pending;
+      choice.kind = ReadKind::Choice;
+      choice.url = url;
+      choice.layer = query->layer;
+      choice.capabilitiesUrl = query->url;
+      const QString tag = NewTag();
+      pending_[tag] = choice;
+      reader_.Start(QString::fromStdString(query->url), UrlRead::ResultKind::RawBytes, tag,
+                    UrlRead::kResynchronize);
+      return tag;
+    }
+    if (!known->second.readable) return StartImageRead(url, pending);
+    if (CapabilitiesListLayer(known->second.doc, query->layer)) {
+      // Read for this refresh (for the layer before): they tell the time as well.
+      if (known->second.refresh == pending.refresh) {
+        return StartImageRead(url, pending, LayerTimesFor(known->second.doc, query->layer), false);
+      }
+      return StartImageRead(url, pending);
+    }
+    // Not served there: the next candidate, without asking.
+    const std::optional<RadarTry> next = pending.read.Failed();
+    if (!next) return QString();
+    url = next->url;
+    pending.frame = next->frame;
+  }
+}
+
+QString ucRadar::StartImageRead(const std::string& url, const Pending& pending,
+                                const std::optional<LayerTimes>& times, bool askTime) {
   const QString tag = NewTag();
-  pending_[tag] = pending;
-  reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, tag,
-                UrlRead::kResynchronize);
-  if (pending.frame) {
+  Pending picture = pending;
+  picture.kind = ReadKind::Picture;
+  picture.url = url;
+  pending_[tag] = picture;
+  reader_.Start(QString::fromStdString(url), UrlRead::ResultKind::Picture, tag, UrlRead::kResynchronize);
+  if (times) times_[tag] = *times;
+  if (pending.frame && askTime && !times) {
     if (const std::optional<LayerTimeQuery> query = LayerTimeQueryFor(url)) {
-      Pending time = pending;
-      time.timeQuery = true;
+      Pending time = picture;
+      time.kind = ReadKind::TimeQuery;
       time.pictureTag = tag;
       time.layer = query->layer;
+      time.capabilitiesUrl = query->url;
       const QString timeTag = NewTag();
       pending_[timeTag] = time;
       reader_.Start(QString::fromStdString(query->url), UrlRead::ResultKind::RawBytes, timeTag,
@@ -121,6 +172,8 @@ void ucRadar::Apply(int16_t index, bool now) {
   const SourceCursor cursor = IsRadarProductIndex(index) ? cursors_[static_cast<size_t>(index)] : SourceCursor();
   const RadarRefreshPlan plan = PlanRadarRefresh(endpoints_, site, index, now, layer ? SitePosition() : std::nullopt,
                                                  kPictureSize, kPictureSize, cursor);
+  // The loop belongs to the product on screen; a visible refresh starts afresh.
+  if (now || index != loopProduct_) DropLoop();
   if (plan.clear) {
     Clear();
     for (const std::string& line : plan.lines) Print(QString::fromStdString(line));
@@ -150,14 +203,29 @@ void ucRadar::Print(const QString& text) {
   printPos_ = QPoint(10, printPos_.y() + printMetrics_.height());
 }
 
+namespace {
+
+// "Image time 2026-12-13 06:58 UTC", with ", 2 h old" when the picture is old.
+QString TimeCaption(UtcSeconds t, bool withAge) {
+  std::string text = ImageTimeCaption(t);
+  if (withAge) {
+    const std::string age = ImageAgeText(t, QDateTime::currentSecsSinceEpoch());
+    if (!age.empty()) text += ", " + age;
+  }
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
 void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QString& message,
-                           const QString& imageTime) {
+                           const std::optional<LayerTimes>& times) {
   RadarPictureParts parts;
   parts.productIndex = pending.index;
   parts.site = pending.site;
+  parts.siteName = pending.siteName;
   parts.layer = layer;
   parts.message = message;
-  parts.imageTime = imageTime;
+  if (times && times->current) parts.imageTime = TimeCaption(*times->current, true);
   const QImage picture = ComposeRadarPicture(*pending.frame, parts, baseMap_);
   canvas_.fill(kBackground);
   {
@@ -168,7 +236,15 @@ void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QS
   if (!message.isEmpty()) printed_.append(message);
 }
 
-void ucRadar::Show() { picOut->setPixmap(QPixmap::fromImage(canvas_)); }
+void ucRadar::Show() {
+  picOut->setPixmap(QPixmap::fromImage(canvas_));
+  QString tip;
+  if (screen_ == Screen::Picture && !shownLayerName_.isEmpty()) {
+    tip = "Layer " + shownLayerName_;
+    if (!shownTime_.isEmpty()) tip += "\n" + shownTime_;
+  }
+  picOut->setToolTip(tip);
+}
 
 void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
   if (!IsRadarTag(tag.toStdString())) return;
@@ -176,50 +252,38 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
   if (it == pending_.end()) return;
   const Pending pending = it->second;
   pending_.erase(it);
-  if (pending.timeQuery) return OnTimeQuery(pending, result);
-  QString time;
+  switch (pending.kind) {
+    case ReadKind::TimeQuery: return OnTimeQuery(pending, result);
+    case ReadKind::Choice: return OnChoice(tag, pending, result);
+    case ReadKind::Frame: return OnFrame(pending, result);
+    case ReadKind::Picture: break;
+  }
+  std::optional<LayerTimes> times;
   if (const auto t = times_.find(tag); t != times_.end()) {
-    time = t->second;
+    times = t->second;
     times_.erase(t);
   }
   const bool good = result.ok && !result.picture.isNull();
   if (!good) {
-    // The next template of the list, for the same frame; it takes the failed try's place
-    // as the latest read when that one was.
-    Pending next = pending;
-    if (const std::optional<RadarTry> retry = next.read.Failed()) {
-      next.frame = retry->frame;
-      const QString nextTag = StartImageRead(retry->url, next);
-      if (tag == lastTag_) lastTag_ = nextTag;
-      return;
-    }
-    // The last good picture stays; only the wait text of the latest read gives way to
-    // the message (over the base map when the product is composed).
-    if (screen_ != Screen::Waiting || tag != lastTag_) return;
-    const QString message = QString::fromUtf8(kRadarNoDataText.data(), kRadarNoDataText.size());
-    // A product with a map layer in its list says it over the map, whichever try was last.
-    Pending over = pending;
-    if (!over.frame) over.frame = pending.read.frame();
-    if (over.frame) {
-      ShowComposed(over, nullptr, message);
-    } else {
-      Clear();
-      Print(message);
-    }
-    screen_ = Screen::Message;
-    Show();
-    return;
+    // What the service listed may have changed: ask its capabilities again next time.
+    if (const auto query = LayerTimeQueryFor(pending.url)) capabilities_.erase(query->url);
+    return Advance(tag, pending);
   }
   cursors_[static_cast<size_t>(pending.index)] = pending.read.Delivered();
   shownTag_.clear();
   shownLayer_ = QImage();
   shownTime_.clear();
+  shownLayerName_.clear();
+  shownTimes_.reset();
+  loopAsked_ = false;
   if (pending.frame) {
-    ShowComposed(pending, &result.picture, QString(), time);
+    ShowComposed(pending, &result.picture, QString(), times);
     shownTag_ = tag;
     shownPending_ = pending;
     shownLayer_ = result.picture;
-    shownTime_ = time;
+    shownTimes_ = times;
+    if (times && times->current) shownTime_ = TimeCaption(*times->current, false);
+    if (const auto query = LayerTimeQueryFor(pending.url)) shownLayerName_ = QString::fromStdString(query->layer);
   } else {
     canvas_.fill(kBackground);
     {
@@ -227,24 +291,163 @@ void ucRadar::OnCompleted(const QString& tag, const UrlReadResult& result) {
       painter.drawImage(0, 0, result.picture);
     }
     printed_.clear();
+    // A finished picture has no loop.
+    if (!loop_.empty()) DropLoop();
   }
   screen_ = Screen::Picture;
   Show();
+  StartLoop();
+}
+
+void ucRadar::Advance(const QString& tag, Pending pending) {
+  // The next template of the list, for the same frame; it takes the failed try's place
+  // as the latest read when that one was.
+  if (const std::optional<RadarTry> retry = pending.read.Failed()) {
+    pending.frame = retry->frame;
+    const QString nextTag = StartTry(retry->url, pending);
+    if (tag == lastTag_) lastTag_ = nextTag;
+    if (!nextTag.isEmpty()) return;
+  }
+  ShowNoData(tag == lastTag_ || lastTag_.isEmpty(), pending);
+}
+
+void ucRadar::ShowNoData(bool latest, const Pending& pending) {
+  // The last good picture stays; only the wait text of the latest read gives way to
+  // the message (over the base map when the product is composed).
+  if (screen_ != Screen::Waiting || !latest) return;
+  const QString message = QString::fromUtf8(kRadarNoDataText.data(), kRadarNoDataText.size());
+  // A product with a map layer in its list says it over the map, whichever try was last.
+  Pending over = pending;
+  if (!over.frame) over.frame = pending.read.frame();
+  if (over.frame) {
+    ShowComposed(over, nullptr, message);
+  } else {
+    Clear();
+    Print(message);
+  }
+  screen_ = Screen::Message;
+  Show();
+}
+
+namespace {
+
+// A capabilities document at all (not an error page or a picture).
+bool IsCapabilities(std::string_view doc) {
+  return doc.find("Capabilities") != std::string_view::npos && doc.find("<Layer") != std::string_view::npos;
+}
+
+std::string_view BytesView(const QByteArray& bytes) {
+  return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace
+
+LayerTimes ucRadar::LayerTimesFor(std::string_view doc, std::string_view layer) const {
+  // A layer without time is still a layer: its picture shows without one.
+  return LayerTimesIn(doc, layer, static_cast<size_t>(std::max(1, loopLength_))).value_or(LayerTimes{});
+}
+
+void ucRadar::OnChoice(const QString& tag, const Pending& pending, const UrlReadResult& result) {
+  Capabilities& known = capabilities_[pending.capabilitiesUrl];
+  known.readable = result.ok && IsCapabilities(BytesView(result.bytes));
+  known.doc = known.readable ? std::string(BytesView(result.bytes)) : std::string();
+  known.refresh = pending.refresh;
+  QString next;
+  if (!known.readable) {
+    // As before capabilities were read: the map request tells.
+    next = StartImageRead(pending.url, pending, std::nullopt, false);
+  } else if (CapabilitiesListLayer(known.doc, pending.layer)) {
+    next = StartImageRead(pending.url, pending, LayerTimesFor(known.doc, pending.layer), false);
+  } else {
+    return Advance(tag, pending);
+  }
+  if (tag == lastTag_) lastTag_ = next;
 }
 
 void ucRadar::OnTimeQuery(const Pending& pending, const UrlReadResult& result) {
   if (!result.ok) return;
-  const std::optional<std::string> iso = LayerDefaultTime(
-      std::string_view(result.bytes.constData(), static_cast<size_t>(result.bytes.size())), pending.layer);
-  const std::optional<std::string> caption = iso ? ImageTimeCaption(*iso) : std::nullopt;
-  if (!caption) return;
-  const QString time = QString::fromStdString(*caption);
+  const std::string_view doc = BytesView(result.bytes);
+  if (IsCapabilities(doc)) capabilities_[pending.capabilitiesUrl] = Capabilities{true, std::string(doc), pending.refresh};
+  std::optional<LayerTimes> times = LayerTimesIn(doc, pending.layer, static_cast<size_t>(std::max(1, loopLength_)));
+  if (!times || !times->current) return;
   if (screen_ == Screen::Picture && shownTag_ == pending.pictureTag) {
     // The picture came first: draw it again with its time.
-    ShowComposed(shownPending_, &shownLayer_, QString(), time);
-    shownTime_ = time;
+    ShowComposed(shownPending_, &shownLayer_, QString(), times);
+    shownTimes_ = times;
+    shownTime_ = TimeCaption(*times->current, false);
     Show();
+    StartLoop();
   } else if (pending_.count(pending.pictureTag)) {
-    times_[pending.pictureTag] = time;
+    times_[pending.pictureTag] = *times;
   }
+}
+
+void ucRadar::StartLoop() {
+  if (loopAsked_ || screen_ != Screen::Picture || shownTag_.isEmpty() || !shownTimes_) return;
+  if (shownTimes_->recent.size() < 2 || loopLength_ < 2) {
+    // A single picture: no loop (and none of an earlier picture of the product).
+    if (!loop_.empty()) DropLoop();
+    return;
+  }
+  loopAsked_ = true;
+  std::vector<LayerTime> times = shownTimes_->recent;
+  if (times.size() > static_cast<size_t>(loopLength_)) times.erase(times.begin(), times.end() - loopLength_);
+  building_ = LoopBuild{++loopSerial_, times.size(), std::vector<std::optional<LoopFrame>>(times.size())};
+  loopProduct_ = shownPending_.index;
+  for (size_t i = 0; i < times.size(); ++i) {
+    Pending frame = shownPending_;
+    frame.kind = ReadKind::Frame;
+    frame.url = WithTime(shownPending_.url, times[i].value);
+    frame.loopSerial = building_.serial;
+    frame.frameIndex = i;
+    frame.frameTime = TimeCaption(times[i].time, false);
+    frame.frameAt = times[i].time;
+    const QString tag = NewTag();
+    pending_[tag] = frame;
+    reader_.Start(QString::fromStdString(frame.url), UrlRead::ResultKind::Picture, tag, UrlRead::kResynchronize);
+  }
+}
+
+void ucRadar::OnFrame(const Pending& pending, const UrlReadResult& result) {
+  if (pending.loopSerial != building_.serial || building_.outstanding == 0) return;  // dropped
+  if (result.ok && !result.picture.isNull() && pending.frame) {
+    RadarPictureParts parts;
+    parts.productIndex = pending.index;
+    parts.site = pending.site;
+    parts.siteName = pending.siteName;
+    parts.layer = &result.picture;
+    // Like the single picture, an old frame says how old it is.
+    parts.imageTime = TimeCaption(pending.frameAt, true);
+    building_.frames[pending.frameIndex] =
+        LoopFrame{ComposeRadarPicture(*pending.frame, parts, baseMap_), pending.frameTime};
+  }
+  if (--building_.outstanding > 0) return;
+  std::vector<LoopFrame> frames;
+  for (std::optional<LoopFrame>& f : building_.frames) {
+    if (f) frames.push_back(std::move(*f));
+  }
+  building_.frames.clear();
+  loop_ = frames.size() >= 2 ? std::move(frames) : std::vector<LoopFrame>();
+  emit loopChanged();
+}
+
+void ucRadar::ShowLoopFrame(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= loop_.size()) return;
+  canvas_.fill(kBackground);
+  {
+    QPainter painter(&canvas_);
+    painter.drawImage(0, 0, loop_[static_cast<size_t>(i)].picture);
+  }
+  picOut->setPixmap(QPixmap::fromImage(canvas_));
+}
+
+void ucRadar::DropLoop() {
+  ++loopSerial_;
+  building_ = LoopBuild{};
+  loopAsked_ = true;  // the picture on screen asks no more
+  loopProduct_ = -1;
+  const bool had = !loop_.empty();
+  loop_.clear();
+  loop_.shrink_to_fit();
+  if (had) emit loopChanged();
 }

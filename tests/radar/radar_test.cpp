@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "net/nist_clock.h"
 
@@ -68,39 +70,43 @@ TEST(RadarImageUrl, SiteCannotAddPathSegments) {
   EXPECT_EQ(url->find('?'), std::string::npos) << *url;
 }
 
-TEST(RadarImageUrl, DefaultsAskTodaysMapLayerServiceForAllSixProducts) {
+TEST(RadarImageUrl, DefaultsListEachProductsCandidateLayersOnTodaysMapLayerService) {
   const Endpoints defaults = DefaultEndpoints();
   const GeoPoint bismarck{46.770833, -100.76055};
+  const std::string service = "https://opengeo.ncep.noaa.gov/geoserver";
   const std::string common =
       "?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857&BBOX=";
   const struct {
     int index;
     const char* site;
-    const char* path;   // after https://opengeo.ncep.noaa.gov/geoserver
-    const char* layer;
+    std::vector<std::pair<const char*, const char*>> candidates;  // path after the service, layer
   } cases[] = {
-      {0, "kbis", "/kbis/ows", "kbis_sr_bref"},
-      {1, "kbis", "/kbis/ows", "kbis_sr_bref"},
-      {2, "kbis", "/conus/conus_cref_qcd/ows", "conus_cref_qcd"},
-      {3, "pahg", "/alaska/alaska_cref_qcd/ows", "alaska_cref_qcd"},
-      {3, "tjua", "/carib/carib_cref_qcd/ows", "carib_cref_qcd"},
-      {2, "phki", "/hawaii/hawaii_cref_qcd/ows", "hawaii_cref_qcd"},
-      {2, "pgua", "/guam/guam_cref_qcd/ows", "guam_cref_qcd"},
-      {4, "kbis", "/kbis/ows", "kbis_boha"},
-      {5, "KBIS", "/kbis/ows", "kbis_bdsa"},
+      {0, "kbis", {{"/kbis/ows", "kbis_sr_bref"}, {"/kbis/ows", "kbis_bref_raw"}, {"/kbis/ows", "kbis_bref"}}},
+      {1, "kbis", {{"/kbis/ows", "kbis_sr_bref"}, {"/kbis/ows", "kbis_bref_raw"}, {"/kbis/ows", "kbis_bref"}}},
+      {2, "kbis", {{"/kbis/ows", "kbis_cref"}, {"/conus/conus_cref_qcd/ows", "conus_cref_qcd"}}},
+      {3, "pahg", {{"/pahg/ows", "pahg_cref"}, {"/alaska/alaska_cref_qcd/ows", "alaska_cref_qcd"}}},
+      {3, "tjua", {{"/tjua/ows", "tjua_cref"}, {"/carib/carib_cref_qcd/ows", "carib_cref_qcd"}}},
+      {2, "phki", {{"/phki/ows", "phki_cref"}, {"/hawaii/hawaii_cref_qcd/ows", "hawaii_cref_qcd"}}},
+      {2, "pgua", {{"/pgua/ows", "pgua_cref"}, {"/guam/guam_cref_qcd/ows", "guam_cref_qcd"}}},
+      {4, "kbis", {{"/kbis/ows", "kbis_boha"}, {"/kbis/ows", "kbis_bohp"}}},
+      {5, "KBIS", {{"/kbis/ows", "kbis_bdsa"}, {"/kbis/ows", "kbis_bstp"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.index) + " " + c.site);
-    EXPECT_TRUE(IsLayerTemplate(defaults.radar[c.index]));
     // Without the site's place there is no box to ask for.
     EXPECT_EQ(RadarImageUrl(defaults, c.index, c.site), std::nullopt);
     const RadarFrame frame = FrameFor(c.index, bismarck, 620, 620);
     const SiteProjection map(frame);
-    const auto url = RadarImageUrl(defaults, c.index, c.site, &frame);
-    ASSERT_TRUE(url.has_value());
-    EXPECT_EQ(*url, std::string("https://opengeo.ncep.noaa.gov/geoserver") + c.path + common +
-                        map.BboxText() + "&WIDTH=620&HEIGHT=620&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=" +
-                        c.layer);
+    const std::vector<std::string> list = RadarTemplates(defaults, c.index);
+    ASSERT_EQ(list.size(), c.candidates.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+      EXPECT_TRUE(IsLayerTemplate(list[i]));
+      const auto url = RadarTemplateUrl(list[i], c.index, c.site, &frame);
+      ASSERT_TRUE(url.has_value());
+      EXPECT_EQ(*url, service + c.candidates[i].first + common + map.BboxText() +
+                          "&WIDTH=620&HEIGHT=620&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=" +
+                          c.candidates[i].second + "&EXCEPTIONS=XML");
+    }
   }
   // Short and long range are different pictures of the same layer.
   const RadarFrame shortRange = FrameFor(0, bismarck, 620, 620);
@@ -108,6 +114,26 @@ TEST(RadarImageUrl, DefaultsAskTodaysMapLayerServiceForAllSixProducts) {
   EXPECT_EQ(shortRange.rangeKm, 230);
   EXPECT_EQ(longRange.rangeKm, 460);
   EXPECT_NE(RadarImageUrl(defaults, 0, "kbis", &shortRange), RadarImageUrl(defaults, 1, "kbis", &longRange));
+}
+
+TEST(RadarImageUrl, AMapServiceBehindACgiKeepsItsQueryAfterThePath) {
+  const RadarFrame frame = FrameFor(0, GeoPoint{46.77, -100.76}, 620, 620);
+  for (const char* base : {"http://127.0.0.1:8/cgi-bin/mapserv?map=/srv/radar.map",
+                           "http://127.0.0.1:8/cgi-bin/mapserv/?map=/srv/radar.map&"}) {
+    SCOPED_TRACE(base);
+    const auto templates = MapLayerRadarTemplates(base);
+    const auto url = RadarTemplateUrl(Templates(templates[0]).front(), 0, "kbis", &frame);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(std::count(url->begin(), url->end(), '?'), 1) << *url;
+    EXPECT_TRUE(url->starts_with("http://127.0.0.1:8/cgi-bin/mapserv/kbis/ows?map=/srv/radar.map&SERVICE=WMS&"))
+        << *url;
+    // The capabilities of the layer are asked at the same map.
+    const auto query = LayerTimeQueryFor(*url);
+    ASSERT_TRUE(query.has_value());
+    EXPECT_EQ(query->url,
+              "http://127.0.0.1:8/cgi-bin/mapserv/kbis/ows?map=/srv/radar.map&SERVICE=WMS&VERSION=1.3.0&"
+              "REQUEST=GetCapabilities");
+  }
 }
 
 TEST(FillRadarTemplate, Placeholders) {
@@ -319,6 +345,11 @@ TEST(LayerTime, TheCapabilitiesQueryOfAGetMapUrl) {
        "https://h/geoserver/kbis/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities", "kbis_sr_bref"},
       {"http://h:8/w/ows?layers=conus:conus_cref_qcd&request=getmap",
        "http://h:8/w/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities", "conus:conus_cref_qcd"},
+      // A CGI's own items stay, in their places; every GetMap parameter goes.
+      {"http://h/cgi-bin/mapserv?map=/srv/r.map&SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857"
+       "&BBOX=1,2,3,4&WIDTH=620&HEIGHT=620&FORMAT=image/png&TRANSPARENT=TRUE&LAYERS=r&key=abc&EXCEPTIONS=XML"
+       "&TIME=2026-01-01T00:00:00Z",
+       "http://h/cgi-bin/mapserv?map=/srv/r.map&key=abc&SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities", "r"},
       {"http://h/radar/images/DS.p19r0/SI.kbis/latest.gif", std::nullopt, ""},
       {"http://h/ows?REQUEST=GetMap", std::nullopt, ""},
       {"http://h/ows?REQUEST=GetLegendGraphic&LAYERS=a", std::nullopt, ""},
@@ -335,7 +366,69 @@ TEST(LayerTime, TheCapabilitiesQueryOfAGetMapUrl) {
   }
 }
 
-TEST(LayerTime, DefaultTimeOfTheLayerInACapabilitiesDocument) {
+TEST(LayerTime, GetMapAsksForExceptionsAsXmlAndForAGivenTime) {
+  const struct {
+    const char* url;
+    const char* expected;
+  } cases[] = {
+      {"http://h/ows?VERSION=1.3.0&REQUEST=GetMap&LAYERS=a", "http://h/ows?VERSION=1.3.0&REQUEST=GetMap&LAYERS=a&EXCEPTIONS=XML"},
+      {"http://h/ows?VERSION=1.1.1&REQUEST=GetMap&LAYERS=a",
+       "http://h/ows?VERSION=1.1.1&REQUEST=GetMap&LAYERS=a&EXCEPTIONS=application/vnd.ogc.se_xml"},
+      // The template's own choice stands.
+      {"http://h/ows?REQUEST=GetMap&exceptions=INIMAGE&LAYERS=a", "http://h/ows?REQUEST=GetMap&exceptions=INIMAGE&LAYERS=a"},
+      {"http://h/ows?REQUEST=GetCapabilities", "http://h/ows?REQUEST=GetCapabilities"},
+      {"http://h/radar/latest.gif", "http://h/radar/latest.gif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithXmlExceptions(c.url), c.expected) << c.url;
+
+  EXPECT_EQ(WithTime("http://h/ows?map=x&REQUEST=GetMap&TIME=old&LAYERS=a", "2026-02-01T07:05:00-05:00"),
+            "http://h/ows?map=x&REQUEST=GetMap&LAYERS=a&TIME=2026-02-01T07:05:00-05:00");
+  EXPECT_EQ(WithTime("http://h/ows?REQUEST=GetMap", "2026-02-01T12:05:00+00:00 x"),
+            "http://h/ows?REQUEST=GetMap&TIME=2026-02-01T12:05:00%2B00:00%20x");
+}
+
+TEST(LayerTime, TimeForms) {
+  const UtcSeconds noon = 1769947500;  // 2026-02-01T12:05:00Z
+  const struct {
+    const char* text;
+    std::optional<UtcSeconds> time;
+  } cases[] = {
+      {"2026-02-01T12:05:00Z", noon},
+      {"2026-02-01T12:05Z", noon},
+      {"2026-02-01T12:05:00.000Z", noon},
+      {"2026-02-01T12:05:00", noon},  // no zone: UTC, as WMS reads it
+      {"2026-02-01T07:05:00-05:00", noon},
+      {"2026-02-01T12:05:00+00:00", noon},
+      {"2026-02-01T13:35:00+0130", noon},
+      {"2026-02-02T03:05:00+15", noon},
+      {" 2026-02-01T12:05:00Z\n", noon},
+      {"1969-12-31T23:59:00Z", -60},
+      {"2024-02-29T00:00:00Z", 1709164800},
+      {"2026-02-01T12:05:00+5:00", std::nullopt},
+      {"2026-02-01T12:05:00Q", std::nullopt},
+      {"2026-13-01T12:05:00Z", std::nullopt},
+      {"2026-02-01", std::nullopt},
+      {"current", std::nullopt},
+      {"2026-12-13T06:58:12<b>Z", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseWmsTime(c.text), c.time) << c.text;
+  EXPECT_EQ(WmsTimeText(noon), "2026-02-01T12:05:00Z");
+  EXPECT_EQ(WmsTimeText(-60), "1969-12-31T23:59:00Z");
+
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> seconds;
+  } periods[] = {
+      {"PT5M", 300}, {"PT1H30M", 5400}, {"P1D", 86400}, {"P1DT6H", 108000}, {"P2W", 1209600}, {"PT90S", 90},
+      {"P1M", std::nullopt},  // a month has no fixed length
+      {"P1Y", std::nullopt}, {"PT0M", std::nullopt}, {"PT", std::nullopt}, {"P5", std::nullopt},
+      {"T5M", std::nullopt}, {"PT5H5", std::nullopt}, {"P5M", std::nullopt},
+  };
+  for (const auto& c : periods) EXPECT_EQ(ParseWmsPeriod(c.text), c.seconds) << c.text;
+}
+
+TEST(LayerTime, TimeDimensionOfALayerInACapabilitiesDocument) {
   const std::string doc =
       "<WMS_Capabilities><Capability><Layer><Title>kbis</Title>"
       "<Layer queryable=\"1\"><Name>kbis_bdhc</Name>"
@@ -345,44 +438,107 @@ TEST(LayerTime, DefaultTimeOfTheLayerInACapabilitiesDocument) {
       "<Dimension units=\"ISO8601\" name='time' default='2026-12-13T06:58:12.000Z'>"
       "2026-12-13T06:48:00.000Z,2026-12-13T06:58:12.000Z</Dimension></Layer>"
       "<Layer><Name>kbis_boha</Name><Dimension name=\"time\" units=\"ISO8601\">\n"
-      "2026-12-13T06:00:00Z,2026-12-13T06:30:00Z\n</Dimension></Layer>"
+      "2026-12-13T06:00:00Z, 2026-12-13T06:30:00Z\n</Dimension></Layer>"
       "<Layer><Name>kbis_bdsa</Name></Layer>"
       "<Layer><Name>old_layer</Name><Extent name=\"time\" default=\"2020-01-01T00:00:00Z\"/></Layer>"
+      "<Layer><Name>zoned</Name><Dimension name=\"time\" default=\"2026-02-01T07:05:00-05:00\">"
+      "2026-02-01T06:55:00-05:00,2026-02-01T07:05:00-05:00</Dimension></Layer>"
+      "<Layer><Name>interval</Name><Dimension name=\"time\">2026-02-01T11:00:00Z/2026-02-01T12:05:00Z/PT5M"
+      "</Dimension></Layer>"
+      "<Layer><Name>continuous</Name><Dimension name=\"time\" default=\"current\">"
+      "2026-02-01T00:00:00Z/2026-02-01T12:05:00Z</Dimension></Layer>"
+      "<Layer><Name>current</Name><Dimension name=\"time\" default=\"current\">"
+      "2026-02-01T12:00:00Z,2026-02-01T12:05:00+00:00</Dimension></Layer>"
+      "<Layer><Name>group</Name><Title>mosaics</Title><Layer><Name>conus:conus_cref_qcd</Name>"
+      "<Dimension name=\"time\">2026-02-01T12:05:00Z</Dimension></Layer></Layer>"
+      "</Layer></Capability></WMS_Capabilities>";
+  const UtcSeconds noon = 1769947500;  // 2026-02-01T12:05:00Z
+  const UtcSeconds kbisTime = *ParseWmsTime("2026-12-13T06:58:12Z");
+  const struct {
+    const char* layer;
+    bool found;
+    std::optional<UtcSeconds> current;
+    std::vector<std::string> recent;  // the TIME values of the latest listed times
+  } cases[] = {
+      {"kbis_sr_bref", true, kbisTime, {"2026-12-13T06:48:00.000Z", "2026-12-13T06:58:12.000Z"}},
+      {"kbis:kbis_sr_bref", true, kbisTime, {"2026-12-13T06:48:00.000Z", "2026-12-13T06:58:12.000Z"}},
+      {"kbis_bdhc", true, *ParseWmsTime("2026-12-13T05:00:00Z"), {}},
+      {"kbis_boha", true, *ParseWmsTime("2026-12-13T06:30:00Z"), {"2026-12-13T06:00:00Z", "2026-12-13T06:30:00Z"}},
+      {"kbis_bdsa", false, std::nullopt, {}},  // no time at all
+      {"old_layer", true, *ParseWmsTime("2020-01-01T00:00:00Z"), {}},
+      {"zoned", true, noon, {"2026-02-01T06:55:00-05:00", "2026-02-01T07:05:00-05:00"}},
+      // No default: the end; the last ten times of the period counted back from it.
+      {"interval", true, noon,
+       {"2026-02-01T11:20:00Z", "2026-02-01T11:25:00Z", "2026-02-01T11:30:00Z", "2026-02-01T11:35:00Z",
+        "2026-02-01T11:40:00Z", "2026-02-01T11:45:00Z", "2026-02-01T11:50:00Z", "2026-02-01T11:55:00Z",
+        "2026-02-01T12:00:00Z", "2026-02-01T12:05:00Z"}},
+      {"continuous", true, noon, {}},
+      {"current", true, noon, {"2026-02-01T12:00:00Z", "2026-02-01T12:05:00+00:00"}},
+      {"conus_cref_qcd", true, noon, {"2026-02-01T12:05:00Z"}},  // nested in a layer group
+      {"kbis_sr_bvel", false, std::nullopt, {}},
+      {"radar_reflectivity", false, std::nullopt, {}},  // a style's name is no layer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    const auto times = LayerTimesIn(doc, c.layer);
+    ASSERT_EQ(times.has_value(), c.found);
+    if (!times) continue;
+    EXPECT_EQ(times->current, c.current);
+    std::vector<std::string> values;
+    for (size_t i = 0; i < times->recent.size(); ++i) {
+      values.push_back(times->recent[i].value);
+      EXPECT_EQ(times->recent[i].time, *ParseWmsTime(times->recent[i].value));
+      if (i > 0) {
+        EXPECT_LT(times->recent[i - 1].time, times->recent[i].time);
+      }
+    }
+    EXPECT_EQ(values, c.recent);
+  }
+  EXPECT_EQ(LayerTimesIn(doc, "interval", 3)->recent.size(), 3u);
+  EXPECT_EQ(LayerTimesIn(doc, "interval", 3)->recent.back().value, "2026-02-01T12:05:00Z");
+  EXPECT_EQ(LayerTimesIn("", "a"), std::nullopt);
+  EXPECT_EQ(LayerTimesIn("<Name>a", "a"), std::nullopt);
+  EXPECT_EQ(LayerTimesIn("<Layer><Name>a</Name><Dimension name=\"time\" default=\"x", "a"), std::nullopt);
+}
+
+TEST(LayerChoice, WhetherTheCapabilitiesListALayer) {
+  const std::string doc =
+      "<WMS_Capabilities><Capability><Layer><Name>kbis</Name><Title>kbis</Title>"
+      "<Layer><Name>kbis:kbis_bref_raw</Name><Style><Name>kbis_sr_bref</Name></Style></Layer>"
+      "<Layer><Name>kbis_bohp</Name></Layer>"
+      "<Layer><Title>group</Title><Layer><Name>\n kbis_cref \n</Name></Layer></Layer>"
       "</Layer></Capability></WMS_Capabilities>";
   const struct {
     const char* layer;
-    std::optional<std::string> time;
+    bool listed;
   } cases[] = {
-      {"kbis_sr_bref", "2026-12-13T06:58:12.000Z"},
-      {"kbis:kbis_sr_bref", "2026-12-13T06:58:12.000Z"},
-      {"kbis_bdhc", "2026-12-13T05:00:00Z"},
-      {"kbis_boha", "2026-12-13T06:30:00Z"},  // no default: the latest listed
-      {"kbis_bdsa", std::nullopt},           // no time at all
-      {"old_layer", "2020-01-01T00:00:00Z"},
-      {"kbis_sr_bvel", std::nullopt},
-      {"radar_reflectivity", std::nullopt},  // a style's name is no layer
+      {"kbis_bref_raw", true},       // listed with its workspace
+      {"kbis:kbis_bref_raw", true},
+      {"other:kbis_bref_raw", false},  // another workspace's layer of that name
+      {"kbis:kbis_bohp", true},      // listed bare
+      {"kbis_bohp", true},
+      {"kbis_cref", true},           // nested in a group
+      {"kbis_sr_bref", false},       // only a style has that name
+      {"kbis_boha", false},
+      {"kbis", true},
+      {"kbi", false},
+      {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(LayerDefaultTime(doc, c.layer), c.time) << c.layer;
-  EXPECT_EQ(LayerDefaultTime("", "a"), std::nullopt);
-  EXPECT_EQ(LayerDefaultTime("<Name>a", "a"), std::nullopt);
-  EXPECT_EQ(LayerDefaultTime("<Name>a</Name><Dimension name=\"time\" default=\"x", "a"), std::nullopt);
+  for (const auto& c : cases) EXPECT_EQ(CapabilitiesListLayer(doc, c.layer), c.listed) << c.layer;
+  EXPECT_FALSE(CapabilitiesListLayer("<html><body>error</body></html>", "kbis_bref_raw"));
 }
 
-TEST(LayerTime, CaptionOfAnIsoTime) {
+TEST(LayerTime, CaptionAndAgeOfAnImageTime) {
+  const UtcSeconds t = 1797145080;  // 2026-12-13T06:58:00Z
+  EXPECT_EQ(ImageTimeCaption(t), "Image time 2026-12-13 06:58 UTC");
   const struct {
-    const char* iso;
-    std::optional<std::string> caption;
+    std::int64_t minutesLater;
+    const char* age;
   } cases[] = {
-      {"2026-12-13T06:58:12.000Z", "Image time 2026-12-13 06:58 UTC"},
-      {"2026-12-13T06:58Z", "Image time 2026-12-13 06:58 UTC"},
-      {"2026-12-13T06:58:12Z", "Image time 2026-12-13 06:58 UTC"},
-      {"2026-12-13T06:58:12+01:00", std::nullopt},
-      {"2026-12-13", std::nullopt},
-      {"current", std::nullopt},
-      {"2026-12-13T06:58:12<b>Z", std::nullopt},
-      {"", std::nullopt},
+      {-5, ""}, {0, ""}, {30, ""}, {31, "31 min old"}, {119, "119 min old"}, {120, "2 h old"},
+      {47 * 60 + 59, "47 h old"}, {48 * 60, "2 d old"}, {10 * 24 * 60, "10 d old"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ImageTimeCaption(c.iso), c.caption) << c.iso;
+  for (const auto& c : cases) EXPECT_EQ(ImageAgeText(t, t + c.minutesLater * 60), c.age) << c.minutesLater;
 }
 
 }  // namespace

@@ -266,15 +266,62 @@ TEST_F(DemoServerTest, CapabilitiesGiveEveryLayerTheTimeOfItsSamplePicture) {
     ASSERT_EQ(ex.status(), 200);
     const std::string doc = ex.body().toStdString();
     for (const char* layer : c.layers) {
-      const auto time = LayerDefaultTime(doc, layer);
-      ASSERT_TRUE(time.has_value()) << layer;
-      ASSERT_TRUE(ImageTimeCaption(*time).has_value()) << *time;
-      const QDateTime at = QDateTime::fromString(QString::fromStdString(*time), Qt::ISODate);
-      const qint64 age = at.secsTo(QDateTime::currentDateTimeUtc());
+      const auto times = LayerTimesIn(doc, layer);
+      ASSERT_TRUE(times.has_value()) << layer;
+      ASSERT_TRUE(times->current.has_value()) << layer;
+      const qint64 age = QDateTime::currentSecsSinceEpoch() - *times->current;
       EXPECT_GE(age, -1);
       EXPECT_LE(age, 5 * 60 + 5);
+      // The loop: ten pictures five minutes apart, the latest the default.
+      ASSERT_EQ(times->recent.size(), 10u) << layer;
+      EXPECT_EQ(times->recent.back().time, *times->current);
+      for (size_t i = 1; i < times->recent.size(); ++i) {
+        EXPECT_EQ(times->recent[i].time - times->recent[i - 1].time, 300);
+      }
     }
   }
+}
+
+// The frames of the loop are asked with TIME: an earlier one shows the storms elsewhere.
+TEST_F(DemoServerTest, EarlierFramesShowTheStormsFurtherWest) {
+  const std::string doc =
+      Talk(server.httpPort(), Get("/geoserver/kbis/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetCapabilities"))
+          .body()
+          .toStdString();
+  const auto times = LayerTimesIn(doc, "kbis_sr_bref");
+  ASSERT_TRUE(times.has_value());
+  ASSERT_EQ(times->recent.size(), 10u);
+  const QByteArray getMap =
+      "/geoserver/kbis/ows?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&STYLES=&CRS=EPSG:3857"
+      "&BBOX=-11467451.69,5546779.26,-10800785.21,6213445.74&WIDTH=200&HEIGHT=200&FORMAT=image/png"
+      "&TRANSPARENT=TRUE&LAYERS=kbis_sr_bref";
+  auto frame = [&](const std::string& time) {
+    const QByteArray target = QByteArray::fromStdString(time.empty() ? std::string(getMap.constData())
+                                                                     : WithTime(getMap.constData(), time));
+    const Exchange ex = Talk(server.httpPort(), Get(target));
+    EXPECT_EQ(ex.status(), 200) << time;
+    return QImage::fromData(ex.body(), "PNG");
+  };
+  // Where the echoes lie, west to east: the mean column of the solid pixels.
+  auto meanColumn = [](const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) == 255) {
+          sum += x;
+          ++count;
+        }
+      }
+    }
+    return count ? sum / count : -1.0;
+  };
+  const QImage latest = frame(times->recent.back().value);
+  EXPECT_EQ(latest, frame(""));
+  const QImage oldest = frame(times->recent.front().value);
+  ASSERT_FALSE(oldest.isNull());
+  EXPECT_LT(meanColumn(oldest), meanColumn(latest) - 5);
+  EXPECT_EQ(Talk(server.httpPort(), Get(WithTime(getMap.constData(), "yesterday").c_str())).status(), 400);
 }
 
 TEST(DemoServerModes, NamesRoundTrip) {

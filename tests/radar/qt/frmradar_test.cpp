@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "config/endpoints.h"
+#include "demo/qt/demo_server.h"
 #include "config/settings.h"
 #include "net/qt/ucgetnisttime.h"
 #include "net/qt/url_read.h"
@@ -240,6 +242,61 @@ TEST_F(RadarWindowTest, ClosingStopsTheTimersAndReopeningLoadsAfresh) {
   window.tmrMinute_Timer();
   window.tmrMinute_Timer();
   EXPECT_EQ(reader.Outstanding(), 0);
+}
+
+// With the demo's map layers, which list ten frames, the window plays the loop: oldest
+// to newest, a pause on the newest, then over again; the slider picks a frame by hand
+// and stops the play; closing the window lets the frames go.
+TEST_F(RadarWindowTest, TheLoopPlaysPausesAndGoesWithTheWindow) {
+  DemoServer demo(SKY_SOURCE_DIR "/data/demo");
+  ASSERT_TRUE(demo.Start());
+  Endpoints layers = demo.endpoints();
+  frmRadar window(settings, layers, reader, clock, nullptr, SKY_SOURCE_DIR "/data");
+  window.show();
+  auto* play = Child<QPushButton>(window, "cmdLoop");
+  auto* slider = Child<QSlider>(window, "sldFrame");
+  EXPECT_FALSE(play->isVisible()) << "no loop before the frames are in";
+  ucRadar& radar = window.ucRadar1();
+  ASSERT_TRUE(WaitUntil([&] { return radar.loopFrames().size() == 10 && reader.Outstanding() == 0; }, 15000));
+  EXPECT_TRUE(play->isVisible());
+  EXPECT_TRUE(slider->isVisible());
+  EXPECT_TRUE(window.loopPlaying());
+  EXPECT_EQ(play->text(), "Pause");
+  EXPECT_EQ(slider->maximum(), 9);
+  // Play: the newest first holds, then the loop starts from the oldest.
+  for (int i = 0; i < frmRadar::kLoopHoldTicks; ++i) window.tmrLoop_Timer();
+  EXPECT_EQ(window.loopFrame(), 9);
+  window.tmrLoop_Timer();
+  EXPECT_EQ(window.loopFrame(), 0);
+  EXPECT_EQ(radar.canvas(), radar.loopFrames()[0].picture.convertToFormat(QImage::Format_RGB32));
+  for (int i = 1; i <= 9; ++i) {
+    window.tmrLoop_Timer();
+    EXPECT_EQ(window.loopFrame(), i);
+  }
+  EXPECT_EQ(radar.canvas(), radar.loopFrames()[9].picture.convertToFormat(QImage::Format_RGB32));
+  EXPECT_NE(radar.loopFrames()[0].imageTime, radar.loopFrames()[9].imageTime);
+
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_FALSE(window.loopPlaying());
+  EXPECT_EQ(play->text(), "Play");
+  QTest::mouseClick(play, Qt::LeftButton);
+  EXPECT_TRUE(window.loopPlaying());
+  slider->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_FALSE(window.loopPlaying());
+  EXPECT_EQ(window.loopFrame(), 0);
+
+  window.close();
+  EXPECT_TRUE(radar.loopFrames().empty());
+  EXPECT_FALSE(window.loopPlaying());
+  EXPECT_TRUE(play->isHidden());
+  // A picture that comes after the close starts no loop.
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }, 15000));
+  EXPECT_TRUE(radar.loopFrames().empty());
+  // Opened again: the loop again.
+  window.show();
+  ASSERT_TRUE(WaitUntil([&] { return radar.loopFrames().size() == 10 && reader.Outstanding() == 0; }, 15000));
+  EXPECT_TRUE(play->isVisible());
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
 // Composed radar pictures against a map-layer server on 127.0.0.1 that answers each
 // map request with a transparent overlay holding a mark at a known place.
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <set>
 
 #include "config/endpoints.h"
 #include "config/settings.h"
 #include "geo/basemap.h"
 #include "net/qt/url_read.h"
+#include "radar/qt/radar_picture.h"
 #include "radar/qt/ucradar.h"
 #include "radar/radar.h"
 #include "radar/radar_map.h"
@@ -67,7 +71,12 @@ class LayerServer {
   QList<QUrlQuery> queries;  // map requests
   QStringList paths;
   QStringList capabilityPaths;  // capabilities requests
+  QStringList order;            // "capabilities" and "map", in the order asked
   Answer answer = Answer::Mark;
+  // A map request with TIME gets its mark this many degrees east per minute after
+  // timeBase, so that the frames of a loop can be told apart.
+  QDateTime timeBase;
+  double degreesPerMinute = 0;
   double markLat = 0, markLon = 0;
   QByteArray capabilities;  // the capabilities document; none: 404
 
@@ -77,11 +86,13 @@ class LayerServer {
     const QUrlQuery query(url);
     if (query.queryItemValue("REQUEST") == "GetCapabilities") {
       capabilityPaths.append(url.path() + "?" + query.toString());
+      order.append("capabilities");
       if (capabilities.isEmpty()) return testnet::HttpResponse::Status(404);
       return testnet::HttpResponse::Ok(capabilities, "application/vnd.ogc.wms_xml");
     }
     paths.append(url.path());
     queries.append(query);
+    order.append("map");
     switch (answer) {
       case Answer::Fail: return testnet::HttpResponse::Status(500, "broken");
       case Answer::Empty: return testnet::HttpResponse::Ok({}, "image/png");
@@ -109,7 +120,11 @@ class LayerServer {
     const Box box{b[0].toDouble(), b[1].toDouble(), b[2].toDouble(), b[3].toDouble()};
     QImage overlay(w, h, QImage::Format_ARGB32);
     overlay.fill(Qt::transparent);
-    const QPointF at = PixelIn(box, markLat, markLon, w, h);
+    double lon = markLon;
+    if (const QString time = query.queryItemValue("TIME", QUrl::FullyDecoded); !time.isEmpty()) {
+      lon += degreesPerMinute * timeBase.secsTo(QDateTime::fromString(time, Qt::ISODate)) / 60.0;
+    }
+    const QPointF at = PixelIn(box, markLat, lon, w, h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         if (std::abs(x + 0.5 - at.x()) <= 2.5 && std::abs(y + 0.5 - at.y()) <= 2.5) overlay.setPixelColor(x, y, kMark);
@@ -228,10 +243,17 @@ TEST_F(RadarLayerTest, MarkLandsOnItsPixelForSitesFarApartAndEveryProduct) {
     server.queries.clear();
     server.paths.clear();
     settings.RadarSiteId = c.site;
+    // The service lists the per-site products and the mosaic, no single-site composite.
+    const std::string site = c.site, region(RadarRegion(c.site));
+    server.capabilities = QByteArray::fromStdString(
+        "<WMS_Capabilities><Capability><Layer><Layer><Name>" + site + "_sr_bref</Name></Layer><Layer><Name>" +
+        site + "_boha</Name></Layer><Layer><Name>" + site + "_bdsa</Name></Layer><Layer><Name>" + region +
+        "_cref_qcd</Name></Layer></Layer></Capability></WMS_Capabilities>");
     ucRadar radar(settings, endpoints, reader);
     Configure(radar);
     radar.RefreshNow(static_cast<int16_t>(c.product));
     ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture(); }));
+    EXPECT_EQ(radar.layerName(), c.layer);
 
     ASSERT_EQ(server.queries.size(), 1);
     const QUrlQuery& q = server.queries[0];
@@ -332,6 +354,7 @@ TEST_F(RadarLayerTest, UnusableLayersLeaveTheBaseMapAndTheMessage) {
 }
 
 TEST_F(RadarLayerTest, LastGoodPictureStaysThroughFailedQuietRefreshes) {
+  endpoints.radar[0] = Templates(endpoints.radar[0]).front();  // one layer
   settings.RadarSiteId = "kbis";
   const GeoPoint mark = Destination({46.770833, -100.76055}, 300, 75);
   server.markLat = mark.lat;
@@ -507,7 +530,7 @@ TEST_F(RadarLayerTest, DeadSourcesFirstInTheListGiveWayToTheOneThatDelivers) {
 // good picture and a visible one shows the message, over the map as the product has a layer.
 TEST_F(RadarLayerTest, AListThatFailsThroughKeepsTheLastGoodPictureOrShowsTheMessage) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(testnet::UnusedPort()) + "/{id}.gif";
-  const std::string layer = endpoints.radar[0];
+  const std::string layer = Templates(endpoints.radar[0]).front();
   endpoints.radar[0] = refused + " " + layer;
   settings.RadarSiteId = "kbis";
   const GeoPoint mark = Destination({46.770833, -100.76055}, 300, 75);
@@ -540,6 +563,200 @@ TEST_F(RadarLayerTest, AListThatFailsThroughKeepsTheLastGoodPictureOrShowsTheMes
   EXPECT_EQ(MarkCentre(radar.canvas()), QPointF(-1, -1));
   EXPECT_EQ(radar.canvas().pixelColor(310, 330), kLand) << "the message is drawn over the base map";
   EXPECT_GT(BluePixels(radar.canvas()), 200);
+}
+
+// Each product's candidate layers: the first one the service's capabilities list is
+// asked for, and no other; without capabilities they are tried in order.
+TEST_F(RadarLayerTest, TheFirstCandidateTheServiceListsIsAsked) {
+  settings.RadarSiteId = "kbis";
+  const GeoPoint mark = Destination({46.770833, -100.76055}, 300, 75);
+  server.markLat = mark.lat;
+  server.markLon = mark.lon;
+  auto listing = [](const std::string& layers) {
+    return QByteArray::fromStdString("<WMS_Capabilities><Capability><Layer><Name>kbis</Name>" + layers +
+                                     "</Layer></Capability></WMS_Capabilities>");
+  };
+  const struct {
+    const char* name;
+    int product;
+    QByteArray capabilities;
+    const char* asked;  // the layer of the one map request; empty: none, the message
+  } cases[] = {
+      {"all listed", 0, listing("<Layer><Name>kbis_sr_bref</Name></Layer><Layer><Name>kbis_bref</Name></Layer>"),
+       "kbis_sr_bref"},
+      {"the second, with its workspace", 1, listing("<Layer><Name>kbis:kbis_bref_raw</Name></Layer>"),
+       "kbis_bref_raw"},
+      {"the third, in a layer group", 0,
+       listing("<Layer><Title>raw</Title><Layer><Name>kbis_bref</Name></Layer></Layer>"), "kbis_bref"},
+      {"one-hour precipitation under its other name", 4, listing("<Layer><Name>kbis_bohp</Name></Layer>"),
+       "kbis_bohp"},
+      {"a single-site composite", 2, listing("<Layer><Name>kbis_cref</Name></Layer>"), "kbis_cref"},
+      {"none listed", 5, listing("<Layer><Name>kbis_sr_bvel</Name></Layer>"), ""},
+      {"no capabilities: the first is tried", 0, {}, "kbis_sr_bref"},
+      {"an error page: the first is tried", 0, "<html><body>msWMSLoadGetMapParams(): missing map</body></html>",
+       "kbis_sr_bref"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.capabilities = c.capabilities;
+    server.queries.clear();
+    server.order.clear();
+    ucRadar radar(settings, endpoints, reader);
+    Configure(radar);
+    radar.RefreshNow(static_cast<int16_t>(c.product));
+    ASSERT_TRUE(WaitUntil([&] { return !radar.waiting() && reader.Outstanding() == 0; }));
+    EXPECT_EQ(server.order.value(0), "capabilities") << "the choice comes before the map request";
+    if (*c.asked) {
+      ASSERT_EQ(server.queries.size(), 1);
+      EXPECT_EQ(server.queries[0].queryItemValue("LAYERS"), c.asked);
+      EXPECT_EQ(server.queries[0].queryItemValue("EXCEPTIONS"), "XML");
+      EXPECT_TRUE(radar.showsPicture());
+      EXPECT_EQ(radar.layerName(), c.asked);
+      EXPECT_TRUE(radar.picOut->toolTip().contains(c.asked)) << radar.picOut->toolTip().toStdString();
+    } else {
+      EXPECT_TRUE(server.queries.isEmpty());
+      EXPECT_EQ(radar.printedLines(), QStringList{"No data from the radar server"});
+    }
+  }
+}
+
+// The capabilities are read once for the choice; a failed map request has them read
+// again before the next one.
+TEST_F(RadarLayerTest, TheChoiceIsKeptUntilAMapRequestFails) {
+  settings.RadarSiteId = "kbis";
+  server.markLat = 47;
+  server.markLon = -101.5;
+  server.capabilities =
+      "<WMS_Capabilities><Capability><Layer><Layer><Name>kbis_bref_raw</Name></Layer></Layer></Capability>"
+      "</WMS_Capabilities>";
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+  EXPECT_EQ(server.order, (QStringList{"capabilities", "map"}));
+
+  // The next refreshes ask the chosen layer at once (the capabilities beside it tell the time).
+  for (bool now : {false, true}) {
+    server.order.clear();
+    server.queries.clear();
+    now ? radar.RefreshNow(0) : radar.RefreshQuiet(0);
+    ASSERT_TRUE(WaitUntil([&] { return server.queries.size() == 1 && reader.Outstanding() == 0; }));
+    EXPECT_EQ(server.queries[0].queryItemValue("LAYERS"), "kbis_bref_raw");
+    EXPECT_TRUE(server.order.contains("map"));
+  }
+
+  // The chosen layer fails: the capabilities are read again for the next candidates,
+  // which they do not list, so no other layer is asked.
+  server.answer = LayerServer::Answer::Fail;
+  server.order.clear();
+  radar.RefreshQuiet(0);
+  ASSERT_TRUE(WaitUntil([&] { return reader.Outstanding() == 0 && server.order.size() >= 3; }));
+  QTest::qWait(20);
+  // The map request with the capabilities that tell its time, then the capabilities again.
+  EXPECT_EQ(server.order.count("map"), 1);
+  EXPECT_EQ(server.order.count("capabilities"), 2);
+  EXPECT_EQ(server.order.back(), "capabilities");
+  server.answer = LayerServer::Answer::Mark;
+  server.queries.clear();
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+  ASSERT_EQ(server.queries.size(), 1);
+  EXPECT_EQ(server.queries[0].queryItemValue("LAYERS"), "kbis_bref_raw");
+}
+
+// The loop: the times the layer lists, each asked with TIME=, composed in order.
+TEST_F(RadarLayerTest, TheLoopAsksEachListedTimeAndKeepsTheFramesInOrder) {
+  settings.RadarSiteId = "kbis";
+  server.markLat = 46.9;
+  server.markLon = -101.6;
+  const QDateTime latest = QDateTime::currentDateTimeUtc().addSecs(-150 * 60);
+  const QDateTime start = latest.addSecs(-3 * 5 * 60);
+  server.timeBase = start;
+  server.degreesPerMinute = 0.02;
+  auto iso = [](const QDateTime& t) { return t.toString("yyyy-MM-ddTHH:mm:ssZ"); };
+  // An interval with a period and no default, GeoServer's form.
+  server.capabilities = ("<WMS_Capabilities><Capability><Layer><Layer><Name>kbis_sr_bref</Name>"
+                         "<Dimension name=\"time\" units=\"ISO8601\">" +
+                         iso(start) + "/" + iso(latest) + "/PT5M</Dimension></Layer></Layer></Capability>"
+                                                          "</WMS_Capabilities>")
+                            .toUtf8();
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  QSignalSpy loopChanged(&radar, &ucRadar::loopChanged);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.loopFrames().size() == 4 && reader.Outstanding() == 0; }));
+  EXPECT_EQ(loopChanged.size(), 1);
+  // The picture without TIME and one map request per listed time.
+  std::set<QString> asked;
+  for (const QUrlQuery& q : server.queries) asked.insert(q.queryItemValue("TIME", QUrl::FullyDecoded));
+  std::set<QString> listed{""};
+  for (int i = 0; i < 4; ++i) listed.insert(iso(start.addSecs(i * 300)));
+  EXPECT_EQ(asked, listed);
+  EXPECT_EQ(radar.imageTime(), "Image time " + latest.toString("yyyy-MM-dd HH:mm") + " UTC");
+  double lastX = -1;
+  for (size_t i = 0; i < radar.loopFrames().size(); ++i) {
+    SCOPED_TRACE(i);
+    const ucRadar::LoopFrame& frame = radar.loopFrames()[i];
+    EXPECT_EQ(frame.imageTime, "Image time " + start.addSecs(int(i) * 300).toString("yyyy-MM-dd HH:mm") + " UTC");
+    const QPointF at = MarkCentre(frame.picture.convertToFormat(QImage::Format_RGB32));
+    EXPECT_GT(at.x(), lastX + 5) << "each frame later than the one before";
+    lastX = at.x();
+  }
+  radar.ShowLoopFrame(0);
+  EXPECT_EQ(radar.canvas(), radar.loopFrames()[0].picture.convertToFormat(QImage::Format_RGB32));
+
+  // Another product: the loop goes with the product.
+  radar.RefreshNow(1);
+  EXPECT_TRUE(radar.loopFrames().empty());
+  EXPECT_EQ(loopChanged.size(), 2);
+  ASSERT_TRUE(WaitUntil([&] { return radar.loopFrames().size() == 4 && reader.Outstanding() == 0; }));
+  radar.DropLoop();
+  EXPECT_TRUE(radar.loopFrames().empty());
+
+  // A layer with one time has no loop: the single picture, as before.
+  server.capabilities = "<WMS_Capabilities><Capability><Layer><Layer><Name>kbis_sr_bref</Name>"
+                        "<Dimension name=\"time\">2026-01-01T00:00:00Z</Dimension></Layer></Layer></Capability>"
+                        "</WMS_Capabilities>";
+  ucRadar single(settings, endpoints, reader);
+  Configure(single);
+  server.queries.clear();
+  single.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return single.showsPicture() && reader.Outstanding() == 0; }));
+  EXPECT_EQ(server.queries.size(), 1);
+  EXPECT_TRUE(single.loopFrames().empty());
+}
+
+// The station is marked and named: its name from the radar site file beside the mark,
+// and nowhere else.
+TEST_F(RadarLayerTest, TheStationIsNamedBesideItsMark) {
+  // The site's place as the window reads it from the file.
+  const RadarFrame frame = FrameFor(0, {double(46.770833f), double(-100.76055f)}, 620, 620);
+  RadarPictureParts parts;
+  parts.site = "kbis";
+  const QImage bare = ComposeRadarPicture(frame, parts, SourceBaseMap());
+  parts.siteName = "BISMARCK ND";
+  const QImage named = ComposeRadarPicture(frame, parts, SourceBaseMap());
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 620; ++y) {
+    for (int x = 0; x < 620; ++x) {
+      if (bare.pixel(x, y) == named.pixel(x, y)) continue;
+      // Below right of the mark at the centre.
+      (x > 312 && x < 420 && y > 310 && y < 332 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+
+  // The window names the site from the site file.
+  settings.RadarSiteId = "kbis";
+  server.markLat = 46;
+  server.markLon = -102.5;
+  ucRadar radar(settings, endpoints, reader);
+  Configure(radar);
+  radar.RefreshNow(0);
+  ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
+  const QImage shown = radar.canvas();
+  EXPECT_EQ(shown.copy(312, 310, 108, 22), named.convertToFormat(shown.format()).copy(312, 310, 108, 22));
 }
 
 }  // namespace
