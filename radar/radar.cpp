@@ -526,7 +526,7 @@ std::string ImageTimeCaption(UtcSeconds t) {
 
 std::string ImageAgeText(UtcSeconds imageTime, UtcSeconds now) {
   const std::int64_t minutes = (now - imageTime) / 60;
-  if (minutes <= 30) return {};
+  if (minutes <= kRadarImageStaleMinutes) return {};
   if (minutes < 120) return std::to_string(minutes) + " min old";
   if (minutes < 48 * 60) return std::to_string(minutes / 60) + " h old";
   return std::to_string(minutes / (24 * 60)) + " d old";
@@ -585,9 +585,6 @@ std::string RadarImageAgeText(std::string_view caption, int64_t nowUtc) {
   const std::string text(caption);
   if (std::sscanf(text.c_str(), "Image time %4d-%2d-%2d %2d:%2d UTC", &year, &month, &day, &hour, &minute) != 5)
     return "";
-  const int64_t at = UtcSecondsOf(year, month, day, hour, minute, 0);
-  const int64_t minutes = (nowUtc - at) / 60;
-  if (minutes <= kRadarImageStaleMinutes) return "";
-  if (minutes < 120) return "Image " + std::to_string(minutes) + " min old";
-  return "Image " + std::to_string(minutes / 60) + " h old";
+  const std::string age = ImageAgeText(UtcSecondsOf(year, month, day, hour, minute, 0), nowUtc);
+  return age.empty() ? age : "Image " + age;
 }

@@ -175,16 +175,16 @@ bool CapabilitiesListLayer(std::string_view capabilities, std::string_view layer
 
 // "Image time 2026-12-13 06:58 UTC"
 std::string ImageTimeCaption(UtcSeconds t);
+// A radar frame older than this is said to be old.
+inline constexpr int kRadarImageStaleMinutes = 30;
+
 // How old a picture is, when older than half an hour: "45 min old", "2 h old",
 // "3 d old"; empty when newer (or from a clock ahead of ours).
 std::string ImageAgeText(UtcSeconds imageTime, UtcSeconds now);
 
-// A radar frame older than this is said to be old.
-inline constexpr int kRadarImageStaleMinutes = 30;
-
 // How old the frame of an image time caption ("Image time 2026-12-13 06:58 UTC") is at
-// nowUtc, in words for the radar window when it is old: "Image 42 min old" (hours from
-// two hours on); empty for a recent frame or a caption without a time.
+// nowUtc, in words for the radar window when it is old: "Image 42 min old" (as
+// ImageAgeText words it); empty for a recent frame or a caption without a time.
 std::string RadarImageAgeText(std::string_view caption, int64_t nowUtc);
 
 // "Radar" + random * 100000 rounded to the nearest whole number, at least five digits
