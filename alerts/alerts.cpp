@@ -6,6 +6,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "net/utc_time.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -17,32 +19,8 @@ constexpr size_t kLongField = 8000;
 constexpr size_t kMaxReferences = 50;
 constexpr int64_t kMaxFreshSeconds = 3600;
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp + (mp < 10 ? 3 : -9);
-  y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
 bool DaysInMonthOk(int y, unsigned m, unsigned d) {
-  static constexpr std::array<unsigned, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return !(m == 2 && d == 29 && !leap);
+  return m >= 1 && m <= 12 && d >= 1 && d <= static_cast<unsigned>(utc::DaysInMonth(y, static_cast<int>(m)));
 }
 
 // Exactly n digits at text[pos]; advances pos.
@@ -287,8 +265,7 @@ std::optional<int64_t> ParseAlertTime(std::string_view t) {
     return std::nullopt;  // a time without a zone is no particular time
   }
   if (pos != t.size()) return std::nullopt;
-  const int64_t days = DaysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
-  return days * 86400 + *hour * 3600 + *minute * 60 + std::min(second, 59) - offset;
+  return utc::ToSeconds({*year, *month, *day, *hour, *minute, std::min(second, 59)}) - offset;
 }
 
 std::optional<int64_t> AlertEnd(const Alert& a) { return a.ends ? a.ends : a.expires; }
@@ -390,23 +367,18 @@ std::string AlertPlainText(std::string_view text, size_t maxChars, bool keepLine
   return out;
 }
 
-std::string UtcClockText(int64_t utc) {
-  const int64_t days = utc >= 0 ? utc / 86400 : (utc - 86399) / 86400;
-  const int64_t rest = utc - days * 86400;
+std::string UtcClockText(int64_t t) {
+  const utc::Civil c = utc::FromSeconds(t);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d UTC", static_cast<int>(rest / 3600),
-                static_cast<int>(rest % 3600 / 60));
+  std::snprintf(buf, sizeof buf, "%02d:%02d UTC", c.hour, c.minute);
   return buf;
 }
 
-std::string UtcDateTimeText(int64_t utc) {
-  const int64_t days = utc >= 0 ? utc / 86400 : (utc - 86399) / 86400;
-  int y = 0;
-  unsigned m = 0, d = 0;
-  CivilFromDays(days, y, m, d);
+std::string UtcDateTimeText(int64_t t) {
+  const utc::Civil c = utc::FromSeconds(t);
   char buf[24];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u ", y, m, d);
-  return buf + UtcClockText(utc);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", c.year, c.month, c.day);
+  return buf + UtcClockText(t);
 }
 
 std::string AlertCliLine(const Alert& a) {
@@ -539,8 +511,7 @@ std::optional<int64_t> ParseHttpDate(std::string_view t) {
   const unsigned m = static_cast<unsigned>(month - kMonths.begin()) + 1;
   if (!DaysInMonthOk(*year, m, static_cast<unsigned>(*day)) || *h > 23 || *mi > 59 || *s > 60)
     return std::nullopt;
-  return DaysFromCivil(*year, m, static_cast<unsigned>(*day)) * 86400 + *h * 3600 + *mi * 60 +
-         std::min(*s, 59);
+  return utc::ToSeconds({*year, static_cast<int>(m), *day, *h, *mi, std::min(*s, 59)});
 }
 
 std::optional<int64_t> ReplyFreshUntil(std::string_view cacheControl, std::string_view expires,

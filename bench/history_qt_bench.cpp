@@ -13,7 +13,7 @@
 
 #include "config/endpoints.h"
 #include "config/settings.h"
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 #include "history/qt/frmhistory.h"
 #include "history/qt/history_room.h"
 #include "history/qt/history_store.h"

@@ -14,7 +14,7 @@
 #include "cli/json.h"
 #include "forecast/guidance_hours.h"
 #include "forecast/mos.h"
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "forecast/guidance_hours.h"
 #include "forecast/qt/frmforecast.h"
 #include "decode/text_rules.h"
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 #include "history/qt/frmhistory.h"
 #include "history/qt/history_store.h"
 #include "history/stored_observation.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "decode/observation.h"
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decode/text_rules.h"
+#include "net/utc_time.h"
 
 namespace {
 
@@ -25,42 +26,21 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-// Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = FloorDiv(y, 400);
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 int64_t UtcSecondsOf(int year, int month, int day, int hour, int minute, int second) {
-  return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  return utc::ToSeconds({year, month, day, hour, minute, second});
 }
 
 UtcFields UtcFieldsOf(int64_t t) {
-  const int64_t days = FloorDiv(t, 86400);
-  const int64_t secs = t - days * 86400;
-  const int64_t z = days + 719468;
-  const int64_t era = FloorDiv(z, 146097);
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const utc::Civil c = utc::FromSeconds(t);
   UtcFields f;
-  f.year = static_cast<int16_t>(yoe + era * 400 + (m <= 2));
-  f.month = static_cast<int16_t>(m);
-  f.day = static_cast<int16_t>(d);
-  f.hour = static_cast<int16_t>(secs / 3600);
-  f.minute = static_cast<int16_t>(secs / 60 % 60);
-  f.second = static_cast<int16_t>(secs % 60);
+  f.year = static_cast<int16_t>(c.year);
+  f.month = static_cast<int16_t>(c.month);
+  f.day = static_cast<int16_t>(c.day);
+  f.hour = static_cast<int16_t>(c.hour);
+  f.minute = static_cast<int16_t>(c.minute);
+  f.second = static_cast<int16_t>(c.second);
   return f;
 }
 

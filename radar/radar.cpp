@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/nist_clock.h"
+#include "net/utc_time.h"
 
 #include "config/settings.h"
 #include "decode/text_rules.h"
@@ -281,34 +282,6 @@ std::string WithTime(std::string_view url, std::string_view value) {
 
 namespace {
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-struct Civil {
-  std::int64_t year;
-  unsigned month, day;
-};
-
-Civil CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return {y + (m <= 2), m, d};
-}
-
 bool Digits(std::string_view t, size_t from, size_t n) {
   if (t.size() < from + n) return false;
   for (size_t i = from; i < from + n; ++i) {
@@ -363,8 +336,7 @@ std::optional<UtcSeconds> ParseWmsTime(std::string_view t) {
   } else {
     return std::nullopt;
   }
-  const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return days * 86400 + hour * 3600 + minute * 60 + second - offset;
+  return utc::ToSeconds({year, month, day, hour, minute, second}) - offset;
 }
 
 std::optional<std::int64_t> ParseWmsPeriod(std::string_view p) {
@@ -402,12 +374,10 @@ std::optional<std::int64_t> ParseWmsPeriod(std::string_view p) {
 }
 
 std::string WmsTimeText(UtcSeconds t) {
-  const std::int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
-  const std::int64_t secs = t - days * 86400;
-  const Civil c = CivilFromDays(days);
+  const utc::Civil c = utc::FromSeconds(t);
   char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(c.year), c.month,
-                c.day, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, c.hour, c.minute,
+                c.second);
   return text;
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "alerts/alerts.h"
 #include "decode/observation.h"
 #include "forecast/mos.h"
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 #include "history/stored_observation.h"
 #include "net/extract.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 
 namespace {
 

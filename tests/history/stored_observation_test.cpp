@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "forecast/utc_time.h"
+#include "net/utc_time.h"
 
 namespace {
 

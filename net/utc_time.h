@@ -1,6 +1,7 @@
 #pragma once
 // UTC calendar arithmetic on seconds since 1970-01-01 00:00 UTC, independent of the
-// computer's time zone (the guidance columns and the stored reports are all UTC).
+// computer's time zone: the clock, the guidance columns, the stored reports, the radar's
+// image times and the alerts' times all count in it.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@ struct Civil {
   int day = 1;    // 1..31
   int hour = 0;
   int minute = 0;
+  int second = 0;
 };
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -33,7 +35,7 @@ constexpr int DaysInMonth(int year, int month) {
 
 constexpr int64_t ToSeconds(const Civil& c) {
   return DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) * 86400 +
-         c.hour * 3600 + c.minute * 60;
+         c.hour * 3600 + c.minute * 60 + c.second;
 }
 
 constexpr Civil FromSeconds(int64_t t) {
@@ -53,6 +55,7 @@ constexpr Civil FromSeconds(int64_t t) {
   c.day = static_cast<int>(d);
   c.hour = static_cast<int>(rest / 3600);
   c.minute = static_cast<int>(rest % 3600 / 60);
+  c.second = static_cast<int>(rest % 60);
   return c;
 }
 
