@@ -24,6 +24,7 @@
 
 struct Settings;
 class BaseMap;
+class PlaceList;
 struct Endpoints;
 class UrlRead;
 struct UrlReadResult;
@@ -199,5 +200,6 @@ class ucRadar : public QWidget {
   LoopBuild building_;
   std::vector<LoopFrame> loop_;
   const BaseMap* baseMap_ = nullptr;
+  const PlaceList* places_ = nullptr;  // null: no town names
   std::string stationFolder_;
 };
