@@ -22,6 +22,7 @@ int Daytime(const uint8_t* data, size_t size);
 int SettingsFile(const uint8_t* data, size_t size);
 int StationFiles(const uint8_t* data, size_t size);
 int EndpointFile(const uint8_t* data, size_t size);
+int PlacesFile(const uint8_t* data, size_t size);
 
 const std::vector<Target>& Targets();
 
