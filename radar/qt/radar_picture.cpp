@@ -105,7 +105,7 @@ std::vector<LabelBox> BandBoxes(int width, int height) {
   return {{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
 }
 
-// Text with a white edge, so that it reads over the map and over echoes alike.
+// A town's name with a white edge, so that it reads over the map and over echoes alike.
 void PaintEdgedText(QPainter& painter, const QPointF& base, const QString& text, const QFont& font) {
   QPainterPath path;
   path.addText(base, font, text);
@@ -136,9 +136,16 @@ std::optional<LabelBox> SiteNameBox(const SiteProjection& projection, double ran
 }
 
 void PaintSiteName(QPainter& painter, const LabelBox& box, const QString& text) {
-  const QFont font = Font(12, true);
-  const QFontMetrics metrics(font);
-  PaintEdgedText(painter, QPointF(box.x + 1, box.y + metrics.ascent()), text, font);
+  painter.setFont(Font(12, true));
+  const QFontMetrics metrics(painter.font());
+  const QPointF base(box.x + 1, box.y + metrics.ascent());
+  painter.setPen(QColor(255, 255, 255));
+  for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
+                           QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)}) {
+    painter.drawText(base + d, text);
+  }
+  painter.setPen(kInk);
+  painter.drawText(base, text);
 }
 
 // Towns and cities inside the picture: a dot and the name to its right, thinned so
