@@ -14,7 +14,7 @@ install(TARGETS skyticker skyticker-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BIND
 # from there is not shipped.
 install(FILES
   data/repstn.dat data/mos-out.stn data/radar-out.stn
-  data/basemap.dat data/splash.png data/opening.png data/traynotice.png data/about.png
+  data/basemap.dat data/places.dat data/splash.png data/opening.png data/traynotice.png data/about.png
   data/splash@2x.png data/opening@2x.png data/traynotice@2x.png data/about@2x.png
   data/help-skytickerlt.html
   data/PICTURES-LICENSES.md data/STATIONS-LICENSES.md data/MAP-LICENSES.md
