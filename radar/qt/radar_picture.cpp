@@ -26,6 +26,7 @@ const QColor kInk(40, 40, 48);
 const QColor kRing(70, 70, 90, 170);
 const QColor kBand(255, 255, 255, 215);
 const QColor kMessageText(0, 0, 192);
+const QColor kEdge(255, 255, 255, 230);
 
 QFont Font(int pixels, bool bold) {
   QFont font;
@@ -106,11 +107,13 @@ std::vector<LabelBox> BandBoxes(int width, int height) {
 }
 
 // A town's name with a white edge, so that it reads over the map and over echoes alike.
-void PaintEdgedText(QPainter& painter, const QPointF& base, const QString& text, const QFont& font) {
-  QPainterPath path;
-  path.addText(base, font, text);
-  painter.strokePath(path, QPen(QColor(255, 255, 255, 230), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.fillPath(path, kInk);
+void PaintEdgedText(QPainter& painter, const QPointF& base, const QString& text) {
+  painter.setPen(kEdge);
+  for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+    painter.drawText(base + d, text);
+  }
+  painter.setPen(kInk);
+  painter.drawText(base, text);
 }
 
 // The station's name beside its mark.  Its place is chosen like any place name's
@@ -191,10 +194,11 @@ void PaintPlaces(QPainter& painter, const SiteProjection& projection, const Plac
   painter.setBrush(kInk);
   for (std::size_t i : kept) painter.drawEllipse(drawn[i].first, kDot, kDot);
   painter.setBrush(Qt::NoBrush);
+  painter.setFont(font);
   for (std::size_t i : kept) {
     const QPointF& at = drawn[i].first;
     const QPointF base(at.x() + kDot + 3, at.y() - h / 2 + metrics.ascent());
-    PaintEdgedText(painter, base, drawn[i].second, font);
+    PaintEdgedText(painter, base, drawn[i].second);
   }
 }
 
