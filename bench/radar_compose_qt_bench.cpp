@@ -1,5 +1,5 @@
 // Composing one radar picture: the base map of the site's box, a 620 x 620 layer over
-// it, rings, site mark, legend and caption.  The goal is under 20 ms a picture on one
+// it, rings, the towns' names, site mark and name, legend and caption.  The goal is under 20 ms a picture on one
 // core, for short and long range at sites of different map density.
 #include <QImage>
 #include <QPainter>
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "geo/basemap.h"
+#include "geo/places.h"
 #include "radar/qt/radar_picture.h"
 #include "radar/radar.h"
 
@@ -33,17 +34,23 @@ QImage Layer() {
 
 struct Site {
   const char* id;
+  const char* name;
   GeoPoint at;
 };
 const Site kSites[] = {
-    {"kbis", {46.770833, -100.76055}},  // counties, few coasts
-    {"kokx", {40.865528, -72.863917}},  // Long Island: coasts, lakes, dense counties
-    {"pahg", {60.725914, -151.35146}},  // long, crinkled coasts
+    {"kbis", "BISMARCK ND", {46.770833, -100.76055}},        // counties, few coasts, few towns
+    {"kokx", "NEW YORK CITY NY", {40.865528, -72.863917}},   // Long Island: coasts, lakes, dense counties and towns
+    {"pahg", "ANCHORAGE AK", {60.725914, -151.35146}},       // long, crinkled coasts
 };
 
 void BM_ComposeRadarPicture(benchmark::State& state) {
   if (!Map()) {
     state.SkipWithError("data/basemap.dat not readable");
+    return;
+  }
+  const PlaceList* places = RadarPlaces(SKY_SOURCE_DIR "/data");
+  if (!places) {
+    state.SkipWithError("data/places.dat not readable");
     return;
   }
   const Site& site = kSites[state.range(0)];
@@ -53,6 +60,8 @@ void BM_ComposeRadarPicture(benchmark::State& state) {
   RadarPictureParts parts;
   parts.productIndex = product;
   parts.site = site.id;
+  parts.siteName = site.name;
+  parts.places = places;
   parts.layer = &layer;
   parts.imageTime = "2026-12-13 06:58 UTC";
   for (auto _ : state) {

@@ -67,6 +67,8 @@ void BM_LoopReadyAfterTheLastReply(benchmark::State& state) {
       RadarPictureParts parts;
       parts.productIndex = static_cast<int>(state.range(0));
       parts.site = "kokx";
+      parts.siteName = "NEW YORK CITY NY";
+      parts.places = RadarPlaces(SKY_SOURCE_DIR "/data");
       parts.layer = &layer;
       parts.imageTime = "Image time 2026-12-13 06:58 UTC";
       loop.push_back(ComposeRadarPicture(frame, parts, Map()));

@@ -37,7 +37,7 @@ target_link_options(skyticker-cli PRIVATE -Wl,-z,relro,-z,now)
 # from there is not shipped.
 install(FILES
   data/repstn.dat data/mos-out.stn data/radar-out.stn
-  data/basemap.dat data/splash.png data/opening.png data/traynotice.png data/about.png
+  data/basemap.dat data/places.dat data/splash.png data/opening.png data/traynotice.png data/about.png
   data/splash@2x.png data/opening@2x.png data/traynotice@2x.png data/about@2x.png
   data/traynotice-click.png data/traynotice-click@2x.png
   data/help-skytickerlt.html

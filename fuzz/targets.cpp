@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -16,6 +17,7 @@
 #include "decode/observation.h"
 #include "display/panel.h"
 #include "forecast/mos.h"
+#include "geo/places.h"
 #include "net/extract.h"
 #include "net/nist_clock.h"
 #include "stations/station_search.h"
@@ -357,11 +359,26 @@ int AlertsReplyBody(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int PlacesFile(const uint8_t* data, size_t size) {
+  const std::optional<PlaceList> list = PlaceList::Parse(AsText(data, size));
+  if (!list) return 0;
+  const std::vector<Place>& places = list->places();
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& p = places[i];
+    Check(!p.name.empty() && p.name.size() <= 255, "a place has a name of 1 to 255 bytes");
+    Check(p.at.lon >= -18000000 && p.at.lon <= 18000000 && p.at.lat >= -9000000 && p.at.lat <= 9000000,
+          "a place lies on the globe");
+    Check(i == 0 || places[i - 1].population >= p.population, "places come largest first");
+  }
+  Check(list->In({-180, -90, 180, 90}, places.size()).size() == places.size(), "the world holds every place");
+  return 0;
+}
+
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"decode", Decode},     {"guidance", Guidance},     {"extract", Extract},
       {"daytime", Daytime},   {"settings", SettingsFile}, {"stations", StationFiles},
-      {"endpoints", EndpointFile}, {"alerts", AlertsReplyBody},
+      {"endpoints", EndpointFile}, {"alerts", AlertsReplyBody}, {"places", PlacesFile},
   };
   return targets;
 }

@@ -23,6 +23,7 @@ int SettingsFile(const uint8_t* data, size_t size);
 int StationFiles(const uint8_t* data, size_t size);
 int EndpointFile(const uint8_t* data, size_t size);
 int AlertsReplyBody(const uint8_t* data, size_t size);
+int PlacesFile(const uint8_t* data, size_t size);
 
 const std::vector<Target>& Targets();
 

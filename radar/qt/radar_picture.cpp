@@ -6,9 +6,14 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "geo/basemap.h"
 #include "geo/labels.h"
+#include "geo/places.h"
 #include "geo/qt/basemap_painter.h"
 #include "radar/radar.h"
 
@@ -21,6 +26,7 @@ const QColor kInk(40, 40, 48);
 const QColor kRing(70, 70, 90, 170);
 const QColor kBand(255, 255, 255, 215);
 const QColor kMessageText(0, 0, 192);
+const QColor kEdge(255, 255, 255, 230);
 
 QFont Font(int pixels, bool bold) {
   QFont font;
@@ -34,7 +40,7 @@ QFont Font(int pixels, bool bold) {
 QString UpperAscii(const std::string& s) { return QString::fromStdString(s).toUpper(); }
 
 void PaintMap(QPainter& painter, const SiteProjection& projection, const BaseMap* map,
-              double rangeKm) {
+              double rangeKm, bool withPlaces) {
   if (!map) {
     painter.fillRect(QRect(0, 0, projection.frame().width, projection.frame().height), kLand);
     return;
@@ -47,7 +53,8 @@ void PaintMap(QPainter& painter, const SiteProjection& projection, const BaseMap
   style.province = QColor(110, 110, 110);
   style.county = QColor(185, 182, 172);
   style.counties = rangeKm <= 300;  // county lines only where they can be told apart
-  style.cities = true;
+  // The base map's few large cities, where no places file names the towns.
+  style.cities = !withPlaces;
   style.city = QColor(90, 90, 90);
   PaintBaseMap(painter, *map, projection, style);
 }
@@ -80,27 +87,44 @@ QString PlaceName(const std::string& raw) {
   return words.join(' ');
 }
 
-// The station's name beside its mark, white-edged so that it reads over echoes too.  Its
-// place is chosen like any place name's (geo/labels): below right of the mark, else
-// another corner, clear of the rings' distances and the caption and legend bands.
-void PaintSiteName(QPainter& painter, const SiteProjection& projection, double rangeKm, const std::string& name,
-                   int width, int height) {
-  if (name.empty()) return;
-  const QString text = PlaceName(name);
-  std::vector<LabelBox> taken{{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
-  {
-    // Where PaintRings writes the distances.
-    const QFontMetrics ringMetrics(Font(10, false));
-    for (double radius : RangeRingRadiiKm(rangeKm)) {
-      const GeoPoint east = Destination(projection.frame().site, 90, radius);
-      const PixelPoint p = projection.ToPixel(east.lat, east.lon);
-      const QString label = QString("%1 km").arg(radius);
-      taken.push_back({p.x + 2, p.y - 2 - ringMetrics.ascent(), double(ringMetrics.horizontalAdvance(label)),
-                       double(ringMetrics.height())});
-    }
+// Where PaintRings writes the distances.
+std::vector<LabelBox> RingLabelBoxes(const SiteProjection& projection, double rangeKm) {
+  std::vector<LabelBox> boxes;
+  const QFontMetrics ringMetrics(Font(10, false));
+  for (double radius : RangeRingRadiiKm(rangeKm)) {
+    const GeoPoint east = Destination(projection.frame().site, 90, radius);
+    const PixelPoint p = projection.ToPixel(east.lat, east.lon);
+    const QString label = QString("%1 km").arg(radius);
+    boxes.push_back({p.x + 2, p.y - 2 - ringMetrics.ascent(), double(ringMetrics.horizontalAdvance(label)),
+                     double(ringMetrics.height())});
   }
-  painter.setFont(Font(12, true));
-  const QFontMetrics metrics(painter.font());
+  return boxes;
+}
+
+// The caption and legend bands.
+std::vector<LabelBox> BandBoxes(int width, int height) {
+  return {{0, 0, double(width), 42}, {0, double(height) - 36, double(width), 36}};
+}
+
+// A town's name with a white edge, so that it reads over the map and over echoes alike.
+void PaintEdgedText(QPainter& painter, const QPointF& base, const QString& text) {
+  painter.setPen(kEdge);
+  for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+    painter.drawText(base + d, text);
+  }
+  painter.setPen(kInk);
+  painter.drawText(base, text);
+}
+
+// The station's name beside its mark.  Its place is chosen like any place name's
+// (geo/labels): below right of the mark, else another corner, clear of the rings'
+// distances and the caption and legend bands.  Null when there is no name.
+std::optional<LabelBox> SiteNameBox(const SiteProjection& projection, double rangeKm, const QString& text,
+                                    int width, int height) {
+  if (text.isEmpty()) return std::nullopt;
+  std::vector<LabelBox> taken = BandBoxes(width, height);
+  for (const LabelBox& b : RingLabelBoxes(projection, rangeKm)) taken.push_back(b);
+  const QFontMetrics metrics(Font(12, true));
   const GeoPoint site = projection.frame().site;
   const PixelPoint at = projection.ToPixel(site.lat, site.lon);
   const double w = metrics.horizontalAdvance(text) + 2, h = metrics.height();
@@ -108,13 +132,15 @@ void PaintSiteName(QPainter& painter, const SiteProjection& projection, double r
                               {at.x + 8, at.y - 3 - h, w, h},
                               {at.x - 8 - w, at.y + 3, w, h},
                               {at.x - 8 - w, at.y - 3 - h, w, h}};
-  LabelBox box = corners[0];
   for (const LabelBox& corner : corners) {
-    if (!ThinLabels({LabelCandidate{corner, 0, false}}, taken, width, height).empty()) {
-      box = corner;
-      break;
-    }
+    if (!ThinLabels({LabelCandidate{corner, 0, false}}, taken, width, height).empty()) return corner;
   }
+  return corners[0];
+}
+
+void PaintSiteName(QPainter& painter, const LabelBox& box, const QString& text) {
+  painter.setFont(Font(12, true));
+  const QFontMetrics metrics(painter.font());
   const QPointF base(box.x + 1, box.y + metrics.ascent());
   painter.setPen(QColor(255, 255, 255));
   for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
@@ -123,6 +149,57 @@ void PaintSiteName(QPainter& painter, const SiteProjection& projection, double r
   }
   painter.setPen(kInk);
   painter.drawText(base, text);
+}
+
+// Towns and cities inside the picture: a dot and the name to its right, thinned so
+// that no two meet and the larger place wins, clear of the bands, the rings'
+// distances, the station's mark and its name.
+void PaintPlaces(QPainter& painter, const SiteProjection& projection, const PlaceList& places, double rangeKm,
+                 const QString& siteName, const std::optional<LabelBox>& siteBox, int width, int height) {
+  // More candidates than can ever show in one picture; the largest come first.
+  constexpr std::size_t kMostCandidates = 400;
+  const std::vector<const Place*> inside = places.In(projection.Bounds(), kMostCandidates);
+  if (inside.empty()) return;
+  std::vector<LabelBox> taken = BandBoxes(width, height);
+  for (const LabelBox& b : RingLabelBoxes(projection, rangeKm)) taken.push_back(b);
+  const GeoPoint site = projection.frame().site;
+  const PixelPoint mark = projection.ToPixel(site.lat, site.lon);
+  taken.push_back({mark.x - 8, mark.y - 8, 16, 16});
+  if (siteBox) taken.push_back(*siteBox);
+
+  const QFont font = Font(11, false);
+  const QFontMetrics metrics(font);
+  const double h = metrics.height();
+  constexpr double kDot = 2.2;
+  std::vector<LabelCandidate> candidates;
+  std::vector<std::pair<QPointF, QString>> drawn;
+  candidates.reserve(inside.size());
+  drawn.reserve(inside.size());
+  for (const Place* place : inside) {
+    const QString name = QString::fromUtf8(place->name.data(), qsizetype(place->name.size()));
+    const PixelPoint p = projection.ToPixel(place->at.lat / kBaseMapUnitsPerDegree,
+                                            place->at.lon / kBaseMapUnitsPerDegree);
+    // The station's own town is named already, beside its mark.
+    if (std::hypot(p.x - mark.x, p.y - mark.y) < 40 &&
+        (siteName.compare(name, Qt::CaseInsensitive) == 0 ||
+         siteName.startsWith(name + ' ', Qt::CaseInsensitive))) {
+      continue;
+    }
+    const double w = kDot + 3 + metrics.horizontalAdvance(name) + 2;
+    candidates.push_back({{p.x - kDot - 1, p.y - h / 2, w + 1, h}, place->population, false});
+    drawn.emplace_back(QPointF(p.x, p.y), name);
+  }
+  const std::vector<std::size_t> kept = ThinLabels(candidates, taken, width, height);
+  painter.setPen(QPen(QColor(255, 255, 255, 230), 1));
+  painter.setBrush(kInk);
+  for (std::size_t i : kept) painter.drawEllipse(drawn[i].first, kDot, kDot);
+  painter.setBrush(Qt::NoBrush);
+  painter.setFont(font);
+  for (std::size_t i : kept) {
+    const QPointF& at = drawn[i].first;
+    const QPointF base(at.x() + kDot + 3, at.y() - h / 2 + metrics.ascent());
+    PaintEdgedText(painter, base, drawn[i].second);
+  }
 }
 
 void PaintSite(QPainter& painter, const SiteProjection& projection) {
@@ -197,7 +274,7 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
   const int height = projection.frame().height;
   QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&picture);
-  PaintMap(painter, projection, map, frame.rangeKm);
+  PaintMap(painter, projection, map, frame.rangeKm, parts.places != nullptr);
   if (parts.layer && !parts.layer->isNull()) {
     // The layer was asked for exactly this box and size; a service that answers with
     // another size still covers the same box.
@@ -206,8 +283,11 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
   }
   painter.setRenderHint(QPainter::Antialiasing, true);
   PaintRings(painter, projection, frame.rangeKm);
+  const QString siteName = PlaceName(parts.siteName);
+  const std::optional<LabelBox> siteBox = SiteNameBox(projection, frame.rangeKm, siteName, width, height);
+  if (parts.places) PaintPlaces(painter, projection, *parts.places, frame.rangeKm, siteName, siteBox, width, height);
   PaintSite(painter, projection);
-  PaintSiteName(painter, projection, frame.rangeKm, parts.siteName, width, height);
+  if (siteBox) PaintSiteName(painter, *siteBox, siteName);
   PaintCaption(painter, width, parts);
   const RadarLegendKind legend = IsRadarProductIndex(parts.productIndex)
                                      ? RadarProducts()[parts.productIndex].legend
@@ -219,3 +299,5 @@ QImage ComposeRadarPicture(const RadarFrame& frame, const RadarPictureParts& par
 }
 
 const BaseMap* RadarBaseMap(const std::string& folder) { return SharedBaseMap(folder); }
+
+const PlaceList* RadarPlaces(const std::string& folder) { return SharedPlaces(folder); }

@@ -44,6 +44,7 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
       printFont_(PrintFont()),
       printMetrics_(printFont_),
       baseMap_(RadarBaseMap(folder)),
+      places_(RadarPlaces(folder)),
       stationFolder_(folder) {
   setObjectName("ucRadar");
   resize(kPictureSize, kPictureSize);
@@ -62,6 +63,7 @@ ucRadar::ucRadar(const Settings& settings, const Endpoints& endpoints, UrlRead& 
 void ucRadar::SetStationFolder(const std::string& folder) {
   stationFolder_ = folder;
   baseMap_ = RadarBaseMap(folder);
+  places_ = RadarPlaces(folder);
 }
 
 void ucRadar::RefreshNow(int16_t index) { Apply(index, true); }
@@ -223,6 +225,7 @@ void ucRadar::ShowComposed(const Pending& pending, const QImage* layer, const QS
   parts.productIndex = pending.index;
   parts.site = pending.site;
   parts.siteName = pending.siteName;
+  parts.places = places_;
   parts.layer = layer;
   parts.message = message;
   if (times && times->current) parts.imageTime = TimeCaption(*times->current, true);
@@ -415,6 +418,7 @@ void ucRadar::OnFrame(const Pending& pending, const UrlReadResult& result) {
     parts.productIndex = pending.index;
     parts.site = pending.site;
     parts.siteName = pending.siteName;
+    parts.places = places_;
     parts.layer = &result.picture;
     // Like the single picture, an old frame says how old it is.
     parts.imageTime = TimeCaption(pending.frameAt, true);

@@ -24,6 +24,7 @@
 
 struct Settings;
 class BaseMap;
+class PlaceList;
 struct Endpoints;
 class UrlRead;
 struct UrlReadResult;
@@ -51,6 +52,9 @@ class ucRadar : public QWidget {
   // The base map composed pictures are drawn on (default: basemap.dat of the data
   // folder; null: land colour only).
   void SetBaseMap(const BaseMap* map) { baseMap_ = map; }
+  // The towns named on composed pictures (default: places.dat of the data folder;
+  // null: none).
+  void SetPlaces(const PlaceList* places) { places_ = places; }
   // Changes the data folder given at construction.
   void SetStationFolder(const std::string& folder);
 
@@ -199,5 +203,6 @@ class ucRadar : public QWidget {
   LoopBuild building_;
   std::vector<LoopFrame> loop_;
   const BaseMap* baseMap_ = nullptr;
+  const PlaceList* places_ = nullptr;  // null: no town names
   std::string stationFolder_;
 };

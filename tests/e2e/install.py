@@ -39,7 +39,7 @@ APP_ID = "org.skyticker.SkyTicker"
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
-DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "basemap.dat", "splash.png",
+DATA_FILES = ["repstn.dat", "mos-out.stn", "radar-out.stn", "basemap.dat", "places.dat", "splash.png",
               "opening.png", "traynotice.png", "about.png", "splash@2x.png", "opening@2x.png",
               "traynotice@2x.png", "about@2x.png", "help-skytickerlt.html",
               "PICTURES-LICENSES.md", "STATIONS-LICENSES.md", "MAP-LICENSES.md"]

@@ -309,7 +309,10 @@ def check(folder, program, args):
             out = os.path.join(folder, "p%d.png" % product)
             r = subprocess.run([args.cli, "radar", "--site", "kbis", "--product", str(product), "--frames", "3",
                                 "--out", out, "--timeout", "60", "--endpoint", "radar%d=%s" % (product, templates)],
-                               cwd=folder, capture_output=True, text=True, timeout=300)
+                               cwd=folder, capture_output=True, text=True, timeout=300,
+                               # This folder as the data folder: the map without towns' names,
+                               # which could sit on a mark.
+                               env=dict(os.environ, SKYTICKER_DATA_DIR=folder))
             if r.returncode != 0:
                 failures.append("product %d: exit %d: %s" % (product, r.returncode, r.stderr))
                 continue

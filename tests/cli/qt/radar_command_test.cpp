@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "demo/qt/demo_server.h"
 #include "geo/basemap.h"
+#include "radar/qt/radar_picture.h"
 #include "net/qt/url_read.h"
 #include "radar/qt/ucradar.h"
 #include "tests/cli/qt/cli_run.h"
@@ -63,6 +64,7 @@ TEST_F(RadarCommand, WritesThePictureTheRadarWindowShows) {
     ucRadar radar(settings, endpoints, reader);
     radar.SetStationFolder(dir.path().toStdString());
     radar.SetBaseMap(map ? &*map : nullptr);
+    radar.SetPlaces(RadarPlaces(SKY_SOURCE_DIR "/data"));
     radar.RefreshNow(static_cast<int16_t>(product));
     ASSERT_TRUE(testnet::WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
     // The demo's capabilities give the image time, which the caption and the line show.

@@ -251,6 +251,7 @@ TEST_F(RadarLayerTest, MarkLandsOnItsPixelForSitesFarApartAndEveryProduct) {
         "_cref_qcd</Name></Layer></Layer></Capability></WMS_Capabilities>");
     ucRadar radar(settings, endpoints, reader);
     Configure(radar);
+    radar.SetPlaces(nullptr);  // a town's name may sit on the mark; this is about where the layer lands
     radar.RefreshNow(static_cast<int16_t>(c.product));
     ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture(); }));
     EXPECT_EQ(radar.layerName(), c.layer);
@@ -291,6 +292,7 @@ TEST_F(RadarLayerTest, BaseMapLinesUpWithTheLayer) {
     settings.RadarSiteId = site;
     auto radar = std::make_unique<ucRadar>(settings, endpoints, reader);
     Configure(*radar);
+    radar->SetPlaces(nullptr);  // the outlines alone: a town's name may sit on a probed pixel
     radar->RefreshNow(0);
     EXPECT_TRUE(WaitUntil([&] { return !radar->waiting(); }));
     return radar->canvas().copy();
@@ -756,7 +758,12 @@ TEST_F(RadarLayerTest, TheStationIsNamedBesideItsMark) {
   radar.RefreshNow(0);
   ASSERT_TRUE(WaitUntil([&] { return radar.showsPicture() && reader.Outstanding() == 0; }));
   const QImage shown = radar.canvas();
-  EXPECT_EQ(shown.copy(312, 310, 108, 22), named.convertToFormat(shown.format()).copy(312, 310, 108, 22));
+  // The window names the towns around it too (from places.dat of the same folder).
+  parts.places = RadarPlaces(SKY_SOURCE_DIR "/data");
+  ASSERT_NE(parts.places, nullptr);
+  const QImage namedWithTowns = ComposeRadarPicture(frame, parts, SourceBaseMap());
+  EXPECT_EQ(shown.copy(312, 310, 108, 22),
+            namedWithTowns.convertToFormat(shown.format()).copy(312, 310, 108, 22));
 }
 
 }  // namespace
