@@ -74,6 +74,7 @@ UnitCaptions MetricLabels() {
 PanelModel BuildPanel(const PanelInputs& in) {
   PanelModel m;
   const ObservationRecord& obs = in.obs;
+  m.reportHeld = !obs.RawOb.empty();
 
   // Units: only the exact text "English" keeps English; anything else is Metric.
   m.english = in.unitSystem == "English";

@@ -86,6 +86,9 @@ struct PanelModel {
   bool guidanceStale = false;
   std::string observationAgeTip;  // "Report of 0856Z: 47 min ago"; empty without a report time
   std::string guidanceAgeTip;     // "Guidance of 1200Z: 3 h ago"; empty without a bulletin time
+  // False while no report of the station is held (a guidance bulletin came first): the
+  // observation's values are then the empty record's zeros, which must not be shown.
+  bool reportHeld = true;
 };
 
 PanelModel BuildPanel(const PanelInputs& in);

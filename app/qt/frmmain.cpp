@@ -646,6 +646,20 @@ void frmMain::UpdateDisplay() {
 void frmMain::PaintPanel(const PanelModel& panel) {
   // Step order as the update defines it; later steps may read earlier results.
   ApplyUnitCaptions(panel.units);
+  // Before the station's first report only the forecast is news: the observation's
+  // fields keep "Getting..." and the tray its icon, rather than show the empty record.
+  if (panel.reportHeld) PaintObservation(panel);
+  PaintForecast(panel);
+  setWindowTitle(Q(panel.caption));
+  if (panel.reportHeld) lastPanel_ = panel;
+  centralWidget()->setToolTip(PanelTip());
+  ++updates_;
+  if (panel.reportHeld) hooks_.updateTray(panel);
+  if (history_) history_->Refresh(context_.mos.MosAvailable ? context_.mos.MosText : std::string());
+  WriteStateDump();
+}
+
+void frmMain::PaintObservation(const PanelModel& panel) {
   lblTempOut->setText(Q(panel.lblTempOut));
   lblDPOut->setText(Q(panel.lblDPOut));
   mnuValid->setTitle(LiteralMenuText(panel.mnuValid));
@@ -675,22 +689,16 @@ void frmMain::PaintPanel(const PanelModel& panel) {
   const QString wxKey = Q(panel.wxKey);
   picWxOut->SetPicture(ilWxPics.value(wxKey), wxKey);
   picWxOut->setToolTip(Q(panel.wxTip));
+  mnuValidOb->setToolTip(Q(panel.observationAgeTip));
+}
 
+void frmMain::PaintForecast(const PanelModel& panel) {
   lblFcstHighOut->setText(Q(panel.lblFcstHighOut));
   lblFcstLowOut->setText(Q(panel.lblFcstLowOut));
   const QString ageLine =
       panel.guidanceAgeTip.empty() ? QString() : QStringLiteral("\n") + Q(panel.guidanceAgeTip);
   lblFcstHighOut->setToolTip(QStringLiteral("The next high temperature, at least 12 hours into the future") + ageLine);
   lblFcstLowOut->setToolTip(QStringLiteral("The next low temperature, at least 12 hours into the future") + ageLine);
-  mnuValidOb->setToolTip(Q(panel.observationAgeTip));
-
-  setWindowTitle(Q(panel.caption));
-  lastPanel_ = panel;
-  centralWidget()->setToolTip(PanelTip());
-  ++updates_;
-  hooks_.updateTray(panel);
-  if (history_) history_->Refresh(context_.mos.MosAvailable ? context_.mos.MosText : std::string());
-  WriteStateDump();
 }
 
 void frmMain::ResetDisplay() {
@@ -706,6 +714,10 @@ void frmMain::ResetDisplay() {
 
 void frmMain::StationChange(bool firstRun) {
   ResetDisplay();
+  // The previous station's report must never be painted under the new one's name
+  // (a guidance arrival repaints the whole panel).
+  held_ = ObservationRecord{};
+  lastPanel_.reset();
   const std::string before = context_.settings.StationId;
   keptObs_.clear();
   keptGfs_.clear();

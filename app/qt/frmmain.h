@@ -191,6 +191,8 @@ class frmMain : public QMainWindow {
   // After a unit menu command has set the captions: redraw in the new units, save.
   void RedrawAndSaveUnits();
   void PaintPanel(const PanelModel& panel);
+  void PaintObservation(const PanelModel& panel);
+  void PaintForecast(const PanelModel& panel);
   void EnableForecastTimer();
   void WriteClockCaption();
   // The panel's status tooltip and the tray tip after a read.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "decode/observation.h"
 #include "forecast/mos.h"
 
 namespace {
@@ -40,6 +41,14 @@ PanelInputs Inputs(const ObservationRecord& obs, const std::string& units = "Eng
   in.latitude = 46.8;
   in.longitude = -100.8;
   return in;
+}
+
+// The empty record a window holds before its station's first report is no report:
+// its zeros would read as 32 F, calm and clear.
+TEST(PanelReportHeld, OnlyARecordWithReportTextIsAReport) {
+  EXPECT_TRUE(BuildPanel(Inputs(Report())).reportHeld);
+  EXPECT_FALSE(BuildPanel(Inputs(ObservationRecord{})).reportHeld);
+  EXPECT_TRUE(BuildPanel(Inputs(MTR_Decode("KBIS 211756Z AUTO"))).reportHeld);
 }
 
 struct TemperatureCase {

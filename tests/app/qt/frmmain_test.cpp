@@ -727,23 +727,44 @@ TEST_F(MainWindowTest, MetricUpdateUsesMetricCaptionsAndValues) {
   EXPECT_EQ(w.lblPressOut->toolTip(), QStringLiteral("Current pressure (millibars)"));
 }
 
-TEST_F(MainWindowTest, GuidanceBeforeAnyObservationShowsTheZeroRecord) {
+TEST_F(MainWindowTest, GuidanceBeforeAnyReportShowsOnlyTheForecast) {
   WriteSettings();
   SetDaytimeClock(clock);
   frmMain& w = Start();
-  w.GotGFSData("");
-  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("32"));
-  EXPECT_EQ(w.lblVisOut->text(), QStringLiteral("0.0"));
-  EXPECT_EQ(w.lblPressOut->text(), QStringLiteral("00.00"));
-  EXPECT_EQ(w.mnuValid->title(), QStringLiteral("Valid: UTC"));
-  EXPECT_EQ(w.picSkyOut->pictureKey(), QStringLiteral("CLD"));
-  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("Missing"));
-  EXPECT_EQ(w.lastPanel()->wind.text, "Calm Winds");
+  const size_t trayUpdates = trayPanels.size();
+  w.GotGFSData(Bulletin(45, 28));
+  // No report yet: the empty record's zeros (32 F, calm, clear) are not a report.
+  for (QLabel* label : {w.lblTempOut, w.lblDPOut, w.lblVisOut, w.lblPressOut, w.lblCigOut})
+    EXPECT_EQ(label->text(), QStringLiteral("Getting...")) << label->objectName().toStdString();
+  EXPECT_FALSE(w.PicWindOut->hasDrawing());
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("45"));
+  EXPECT_EQ(w.lblFcstLowOut->text(), QStringLiteral("28"));
+  EXPECT_FALSE(w.lastPanel().has_value());
+  EXPECT_EQ(trayPanels.size(), trayUpdates);
+
+  w.GotObsData(kReport);
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("70"));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("45"));
+  EXPECT_EQ(trayPanels.size(), trayUpdates + 1);
+}
+
+TEST_F(MainWindowTest, AfterAStationChangeTheGuidanceNeverRepaintsTheOldStationsReport) {
+  WriteSettings();
+  frmMain& w = Start();
+  w.GotObsData(kReport);
+  ASSERT_EQ(w.lblTempOut->text(), QStringLiteral("70"));
+  chooseStation = "kfar";
+  w.mnuTools_Location->trigger();
+  w.GotGFSData(Bulletin(50, 30));
+  EXPECT_EQ(w.lblTempOut->text(), QStringLiteral("Getting..."));
+  EXPECT_EQ(w.lblFcstHighOut->text(), QStringLiteral("50"));
+  EXPECT_TRUE(w.heldObservation().RawOb.empty());
 }
 
 TEST_F(MainWindowTest, EmptyGuidanceRedrawsAndKeepsTheForecast) {
   WriteSettings();
   frmMain& w = Start();
+  w.GotObsData(kReport);
   w.GotGFSData(Bulletin(45, 28));
   const size_t updates = trayPanels.size();
   w.GotGFSData("");
