@@ -106,7 +106,7 @@ void ucAlerts::OnCompleted(const QString& tag, const UrlReadResult& r) {
                                         : "alerts: " + std::to_string(inForce_.size()) + " in force";
   status += " (read " + clock + ")";
   if (skipped_ > 0) status += "; " + std::to_string(skipped_) + " of the reply could not be read";
-  SetStatus(status);
+  SetStatus(status, skipped_ > 0);
 }
 
 void ucAlerts::Apply(const std::vector<Alert>& replyAlerts) {
@@ -126,8 +126,9 @@ void ucAlerts::Refilter() {
   emit Changed();
 }
 
-void ucAlerts::SetStatus(std::string status) {
-  if (status == status_) return;
+void ucAlerts::SetStatus(std::string status, bool trouble) {
+  if (status == status_ && trouble == trouble_) return;
   status_ = std::move(status);
+  trouble_ = trouble;
   emit Changed();
 }

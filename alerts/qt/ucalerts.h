@@ -33,6 +33,9 @@ class ucAlerts : public QObject {
   const std::vector<Alert>& inForce() const { return inForce_; }
   // One line: how the last read went.
   const std::string& status() const { return status_; }
+  // Whether that line tells of trouble (no service for the place, a failed or partly
+  // unreadable reply) rather than of what is in force.
+  bool statusIsTrouble() const { return trouble_; }
   bool readOutstanding() const { return !pendingTag_.isEmpty(); }
   // Reads that completed (delivered or not) since the start.
   int readsCompleted() const { return readsCompleted_; }
@@ -48,7 +51,7 @@ class ucAlerts : public QObject {
   void OnCompleted(const QString& tag, const UrlReadResult& result);
   void Apply(const std::vector<Alert>& replyAlerts);
   void Refilter();
-  void SetStatus(std::string status);
+  void SetStatus(std::string status, bool trouble = true);
 
   UrlRead& reader_;
   const Endpoints& endpoints_;
@@ -57,6 +60,7 @@ class ucAlerts : public QObject {
   std::vector<Alert> replyAlerts_;  // every alert of the last good reply
   std::vector<Alert> inForce_;
   std::string status_;
+  bool trouble_ = false;
   QByteArray etag_;
   std::optional<int64_t> freshUntil_;
   QString pendingTag_;

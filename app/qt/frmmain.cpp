@@ -460,6 +460,8 @@ void frmMain::BuildAlerts() {
   mnuToolsAlerts = mnuTools->addAction(QStringLiteral("&Weather Alerts..."));
   mnuToolsAlerts->setObjectName(QStringLiteral("mnuToolsAlerts"));
   connect(mnuToolsAlerts, &QAction::triggered, alerts_, &AlertsRoom::ShowAlertsWindow);
+  // Trouble with the alerts (no service for this place, a failed read) is told with the reads.
+  connect(&alerts_->alerts(), &ucAlerts::Changed, this, &frmMain::ShowReadStatus);
   connect(alerts_, &AlertsRoom::TrayMarkChanged, this, [this](const QColor& colour, const QString& event) {
     const bool shown = colour.isValid();
     if (tbAlerts_->isHidden() == shown) {
@@ -837,6 +839,8 @@ void frmMain::ShowReadStatus() {
   const ReadStatus& status = monitor_->status();
   QString panelTip = PanelTip();
   if (history_ && !history_->problem().isEmpty()) panelTip += QStringLiteral("\n") + history_->problem();
+  if (alerts_ && alerts_->alerts().statusIsTrouble())
+    panelTip += QStringLiteral("\n") + Q(alerts_->alerts().status());
   centralWidget()->setToolTip(panelTip);
   const std::optional<std::string> dataTip =
       lastPanel_ ? std::optional(TrayTipText(lastPanel_->trayTip)) : std::nullopt;

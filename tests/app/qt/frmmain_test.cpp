@@ -1323,4 +1323,17 @@ TEST_F(MainWindowTest, AlertStripAndTrayMarkFollowTheAlertsInForce) {
   EXPECT_EQ(w.size(), sizeBefore);
 }
 
+// A place the service does not cover is said where the other reads' trouble is.
+TEST_F(MainWindowTest, APlaceWithoutAnAlertServiceIsSaidInThePanelsTooltip) {
+  testnet::HttpServer http;  // serves nothing: every place is not found
+  ASSERT_TRUE(http.Listen());
+  endpoints.alerts = (http.BaseUrl() + QStringLiteral("/alerts/active?point={lat},{lon}")).toStdString();
+  WriteSettings();
+  frmMain& w = Start();
+  ASSERT_TRUE(testnet::WaitUntil([&] { return w.alertsRoom()->alerts().readsCompleted() > 0; }));
+  EXPECT_TRUE(w.centralWidget()->toolTip().endsWith(QStringLiteral("\nno alert service for this place")))
+      << w.centralWidget()->toolTip().toStdString();
+  EXPECT_TRUE(w.findChild<QToolBar*>(QStringLiteral("tbAlerts"))->isHidden());
+}
+
 }  // namespace
