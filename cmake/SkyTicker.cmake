@@ -13,6 +13,11 @@ if(SKYTICKER_FUZZ)
 endif()
 if(SKYTICKER_SANITIZE OR SKYTICKER_FUZZ)
   target_link_options(sky_options INTERFACE -fsanitize=address,undefined)
+else()
+  # Optimised builds check the buffer sizes the compiler can see, as Debian's own
+  # packages are built.
+  target_compile_definitions(sky_options INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
 endif()
 
 # sky_core_library(<name> [DEPENDS libs...]): every *.cpp of the calling folder, no Qt.

@@ -347,7 +347,7 @@ MapSearchResult MapSearch(double x, double y, const std::string& folder) {
 std::optional<SitePosition> FindStationPosition(const std::string& stationId, const std::string& folder) {
   const std::optional<StationPosition> st = FindReportingStation(stationId, folder);
   if (!st) return std::nullopt;
-  return SitePosition{st->lat / 100.0, st->lon / 100.0};
+  return SitePosition{st->lat / 100.0, st->lon / 100.0, {}};
 }
 
 std::string FindMosStation(Settings& settings, const std::string& folder) {

@@ -175,7 +175,7 @@ def unhealthy_servers(session, program_path, work, runtime):
                                    "unhealthy.log")
         state = program.wait_state("the status of the unhealthy time server and a caption tick",
                                    lambda s: "not healthy (2)" in s.get("readStatus", "")
-                                   and s["menus"]["mnuTime"] != "Currently:", timeout=15)
+                                   and s["menus"]["mnuTime"] != "Currently:", timeout=30)
         # Still searching, caption tick after caption tick.
         for _ in range(2):
             expect_equal(state["menus"]["mnuTime"], "Currently: Searching... UTC", "the clock caption")

@@ -95,7 +95,9 @@ TEST(TrayTile, AnOldReportsNumberIsGreyInTheSamePlaces) {
     for (int x = 0; x < 16; ++x) {
       const bool text = fresh.pixelColor(x, y) == kTrayTileText;
       EXPECT_EQ(stale.pixelColor(x, y) == grey, text) << x << "," << y;
-      if (!text) EXPECT_EQ(stale.pixelColor(x, y), fresh.pixelColor(x, y)) << x << "," << y;
+      if (!text) {
+        EXPECT_EQ(stale.pixelColor(x, y), fresh.pixelColor(x, y)) << x << "," << y;
+      }
       greyPixels += text;
     }
   }
