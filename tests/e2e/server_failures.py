@@ -88,10 +88,24 @@ def shown(state):
     for key in ("readStatus", "clockUtc", "observationAgeMinutes", "guidanceAgeMinutes",
                 "lastRefreshReason"):
         s.pop(key, None)
-    s["trayTip"] = re.sub(r" \((just now|\d+ (min|h) ago)\)", "", s.get("trayTip", ""))
     for key in ("reads", "status"):
         s.get("alerts", {}).pop(key, None)
-    return s
+    return without_ages(s)
+
+
+AGE = re.compile(r"\b(just now|\d+ (min|h|days) ago)")
+
+
+def without_ages(value):
+    """Every age in words ("47 min ago" in the tray tip, the panel's and the forecast's
+    tooltips) in its place as "<age>": it moves on with the clock, not with the reads."""
+    if isinstance(value, dict):
+        return {k: without_ages(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [without_ages(v) for v in value]
+    if isinstance(value, str):
+        return AGE.sub("<age>", value)
+    return value
 
 
 READ_FAILED = re.compile(r"Observation: (no answer|nothing usable) from 127\.0\.0\.1 since \d\d:\d\d UTC: \S")
@@ -177,7 +191,8 @@ def walk(session, program_path, server_path, work, runtime):
                                lambda s: s["updates"] >= good["updates"] + 2, timeout=10)
     for name, text in KBIS_LABELS.items():
         expect_equal(state["labels"][name]["text"], text, name + " after the recovery")
-    expect_equal(state["labels"]["lblFcstHighOut"], good["labels"]["lblFcstHighOut"], "forecast high")
+    expect_equal(without_ages(state["labels"]["lblFcstHighOut"]), without_ages(good["labels"]["lblFcstHighOut"]),
+                 "forecast high")
     # The panel's tooltip: the report's age, then a line per kind.
     check(state["readStatus"].split("\n")[1].startswith("Observation: ok from 127.0.0.1 at "),
           "the read status after the recovery: %r" % state["readStatus"])
