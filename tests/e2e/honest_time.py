@@ -114,7 +114,7 @@ def closed_port():
 
 
 def stop_and_continue(session, program_path, demo, work, runtime):
-    """Part 1: the stall."""
+    """First run: the stall."""
     # Minutes, not hours, away: the demo report of now must still read as fresh.
     time_server = DaytimeServer(offset=-7 * 60)
     try:
@@ -165,7 +165,7 @@ def stop_and_continue(session, program_path, demo, work, runtime):
 
 
 def unhealthy_servers(session, program_path, work, runtime):
-    """Part 2: time servers that flag their time."""
+    """Second run: time servers that flag their time."""
     sick = DaytimeServer(offset=5 * 3600, health=2)
     good = DaytimeServer(offset=-11 * 60)
     no_http = "classic=http://127.0.0.1:%d" % closed_port()
@@ -212,7 +212,7 @@ def unhealthy_servers(session, program_path, work, runtime):
 
 
 def last_known(session, program_path, work, runtime):
-    """Part 3: the cache written by the runs above, read with every server down."""
+    """Third run: the cache written by the runs above, read with every server down."""
     cache = os.path.join(runtime, "cache", "skyticker", "observation-KBIS.txt")
     check(os.path.isfile(cache), "no last known observation was kept at %s" % cache)
     expect_equal(stat.S_IMODE(os.stat(cache).st_mode), 0o600, "the cache file's mode")
