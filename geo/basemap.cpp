@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <map>
-#include <sstream>
 #include <utility>
+
+#include "geo/data_file.h"
 
 namespace {
 
@@ -177,18 +175,7 @@ std::optional<BaseMap> BaseMap::Parse(std::string_view bytes, std::string* error
 }
 
 std::optional<BaseMap> BaseMap::Load(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    Fail(error, path + " cannot be read");
-    return std::nullopt;
-  }
-  std::ostringstream all;
-  all << file.rdbuf();
-  std::string bytes = std::move(all).str();
-  std::string why;
-  std::optional<BaseMap> map = Parse(bytes, &why);
-  if (!map) Fail(error, path + ": " + why);
-  return map;
+  return geo_file::LoadWhole<BaseMap>(path, error);
 }
 
 const MapLayerData* BaseMap::Layer(MapLayer layer, MapDetail detail) const {
@@ -208,21 +195,7 @@ std::vector<std::uint32_t> BaseMap::Select(MapLayer layer, MapDetail detail, con
 }
 
 const BaseMap* SharedBaseMap(const std::string& folder, std::string* error) {
-  // Keyed by the file itself, so every folder that links to the same file shares one
-  // copy.  Maps stay for the life of the process: callers keep the pointer.
-  static std::map<std::string, BaseMap> loaded;
-  const std::string path = folder + "/" + kBaseMapFileName;
-  std::error_code failed;
-  std::string key = std::filesystem::canonical(path, failed).string();
-  if (failed) key = path;
-  if (auto it = loaded.find(key); it != loaded.end()) {
-    if (error) error->clear();
-    return &it->second;
-  }
-  // A missing or damaged file is tried again next time: the user may mend it.
-  std::optional<BaseMap> map = BaseMap::Load(path, error);
-  if (!map) return nullptr;
-  return &loaded.emplace(key, std::move(*map)).first->second;
+  return geo_file::Shared<BaseMap>(folder, kBaseMapFileName, error);
 }
 
 MapDetail DetailFor(const GeoBox& view) {

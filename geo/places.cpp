@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <utility>
+
+#include "geo/data_file.h"
 
 namespace {
 
@@ -84,18 +82,7 @@ std::optional<PlaceList> PlaceList::Parse(std::string_view bytes, std::string* e
 }
 
 std::optional<PlaceList> PlaceList::Load(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    Fail(error, path + " cannot be read");
-    return std::nullopt;
-  }
-  std::ostringstream all;
-  all << file.rdbuf();
-  const std::string bytes = std::move(all).str();
-  std::string why;
-  std::optional<PlaceList> list = Parse(bytes, &why);
-  if (!list) Fail(error, path + ": " + why);
-  return list;
+  return geo_file::LoadWhole<PlaceList>(path, error);
 }
 
 std::vector<const Place*> PlaceList::In(const GeoBox& box, std::size_t limit) const {
@@ -111,17 +98,5 @@ std::vector<const Place*> PlaceList::In(const GeoBox& box, std::size_t limit) co
 }
 
 const PlaceList* SharedPlaces(const std::string& folder, std::string* error) {
-  // Kept for the life of the process, keyed by the file itself like the base map.
-  static std::map<std::string, PlaceList> loaded;
-  const std::string path = folder + "/" + kPlacesFileName;
-  std::error_code failed;
-  std::string key = std::filesystem::canonical(path, failed).string();
-  if (failed) key = path;
-  if (auto it = loaded.find(key); it != loaded.end()) {
-    if (error) error->clear();
-    return &it->second;
-  }
-  std::optional<PlaceList> list = PlaceList::Load(path, error);
-  if (!list) return nullptr;
-  return &loaded.emplace(key, std::move(*list)).first->second;
+  return geo_file::Shared<PlaceList>(folder, kPlacesFileName, error);
 }
