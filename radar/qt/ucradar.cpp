@@ -117,13 +117,7 @@ QString ucRadar::StartTry(std::string url, Pending pending) {
       Pending choice = pending;
       choice.kind = ReadKind::Choice;
       choice.url = url;
-      choice.layer = query->layer;
-      choice.capabilitiesUrl = query->url;
-      const QString tag = NewTag();
-      pending_[tag] = choice;
-      reader_.Start(QString::fromStdString(query->url), UrlRead::ResultKind::RawBytes, tag,
-                    UrlRead::kResynchronize);
-      return tag;
+      return StartCapabilitiesRead(std::move(choice), *query);
     }
     if (!known->second.readable) return StartImageRead(url, pending);
     if (CapabilitiesListLayer(known->second.doc, query->layer)) {
@@ -155,14 +149,18 @@ QString ucRadar::StartImageRead(const std::string& url, const Pending& pending,
       Pending time = picture;
       time.kind = ReadKind::TimeQuery;
       time.pictureTag = tag;
-      time.layer = query->layer;
-      time.capabilitiesUrl = query->url;
-      const QString timeTag = NewTag();
-      pending_[timeTag] = time;
-      reader_.Start(QString::fromStdString(query->url), UrlRead::ResultKind::RawBytes, timeTag,
-                    UrlRead::kResynchronize);
+      StartCapabilitiesRead(std::move(time), *query);
     }
   }
+  return tag;
+}
+
+QString ucRadar::StartCapabilitiesRead(Pending pending, const LayerTimeQuery& query) {
+  pending.layer = query.layer;
+  pending.capabilitiesUrl = query.url;
+  const QString tag = NewTag();
+  pending_[tag] = std::move(pending);
+  reader_.Start(QString::fromStdString(query.url), UrlRead::ResultKind::RawBytes, tag, UrlRead::kResynchronize);
   return tag;
 }
 

@@ -155,6 +155,8 @@ class ucRadar : public QWidget {
   // Returns the read's tag.  times: the layer's times when already known.
   QString StartImageRead(const std::string& url, const Pending& pending,
                          const std::optional<LayerTimes>& times = std::nullopt, bool askTime = true);
+  // A read of the capabilities that query names, for pending (its kind already set).
+  QString StartCapabilitiesRead(Pending pending, const LayerTimeQuery& query);
   void Start(const RadarRefreshPlan& plan, int16_t index, const std::string& site);
   // The try with this tag did not deliver: the next one, or the message.
   void Advance(const QString& tag, Pending pending);
