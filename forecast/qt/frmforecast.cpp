@@ -181,24 +181,19 @@ void PaintMeteogram(QPainter& p, QSize size, const GuidanceRead& read, bool metr
   p.drawText(QRect(0, l.precipitation.top(), kLeft - 4, 14), Qt::AlignRight, QStringLiteral("100%"));
   p.drawText(QRect(0, l.precipitation.bottom() - 14, kLeft - 4, 14), Qt::AlignRight, QStringLiteral("0%"));
   p.drawText(QRect(0, l.precipitation.center().y() - 7, kLeft - 4, 14), Qt::AlignRight, QStringLiteral("precip."));
-  for (const GuidanceHour& g : c.hours) {
-    const int x = l.time.X(g.time);
-    if (g.p12) {
-      const int x0 = l.time.X(g.time - 12 * 3600);
-      const QRect bar(QPoint(std::max(x0 + 1, l.precipitation.left() + 1), l.percent.Y(*g.p12)),
-                      QPoint(x - 1, l.precipitation.bottom() - 1));
-      p.fillRect(bar, kP12Colour);
+  // Each chance is a bar over the hours it covers, ending at its column's time.
+  const auto bars = [&](std::optional<int> GuidanceHour::*chance, int hours, int inset, const QColor& colour) {
+    for (const GuidanceHour& g : c.hours) {
+      if (!(g.*chance)) continue;
+      const int x = l.time.X(g.time);
+      const int x0 = l.time.X(g.time - hours * 3600);
+      const QRect bar(QPoint(std::max(x0 + inset, l.precipitation.left() + 1), l.percent.Y(*(g.*chance))),
+                      QPoint(x - inset, l.precipitation.bottom() - 1));
+      p.fillRect(bar, colour);
     }
-  }
-  for (const GuidanceHour& g : c.hours) {
-    const int x = l.time.X(g.time);
-    if (g.p06) {
-      const int x0 = l.time.X(g.time - 6 * 3600);
-      const QRect bar(QPoint(std::max(x0 + 3, l.precipitation.left() + 1), l.percent.Y(*g.p06)),
-                      QPoint(x - 3, l.precipitation.bottom() - 1));
-      p.fillRect(bar, kP06Colour);
-    }
-  }
+  };
+  bars(&GuidanceHour::p12, 12, 1, kP12Colour);
+  bars(&GuidanceHour::p06, 6, 3, kP06Colour);
   p.setPen(kP06Colour);
   p.drawText(QRect(l.precipitation.right() - 220, l.precipitation.top() + 1, 100, 12), Qt::AlignRight,
              QStringLiteral("6-hour chance"));
